@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <utility>
 
 class Exception : public std::exception {
  public:
@@ -31,6 +32,14 @@ class EFCreateError : public EStreamError { using EStreamError::EStreamError; };
 class ERegistryException : public Exception { using Exception::Exception; };
 class EMaskException : public Exception { using Exception::Exception; };
 class EIntfCastError : public Exception { using Exception::Exception; };
+class EInvalidOperation : public Exception { using Exception::Exception; };
+
+// A failed operating-system call, with the system's error code.
+class EOSError : public Exception {
+ public:
+  EOSError(std::string message, uint32_t errorCode) : Exception(std::move(message)), ErrorCode(errorCode) {}
+  uint32_t ErrorCode;
+};
 
 // The run-time library's fixed messages.
 inline constexpr const char* SInvalidPointer = "Invalid pointer operation";
@@ -43,6 +52,12 @@ inline constexpr const char* SListIndexError = "List index out of bounds (%d)";
 inline constexpr const char* SAssertionFailed = "Assertion failed";
 inline constexpr const char* SAssertError = "%s (%s, line %d)";
 inline constexpr const char* SIntfCastError = "Interface not supported";
+inline constexpr const char* SOSError = "System Error.  Code: %d.\r\n%s";
+inline constexpr const char* SUnkOSError = "A call to an OS function failed";
+inline constexpr const char* SNoCanvasHandle = "Canvas does not allow drawing";
 
 // The system's reason for a Windows error code (GetLastError), as a sentence.
 std::string SysErrorMessage(uint32_t error);
+
+// Raises EOSError for the calling thread's last error (GetLastError).
+[[noreturn]] void RaiseLastOSError();
