@@ -1,5 +1,6 @@
-// Finding, loading and binding the engine library, and the process-wide
-// registry of loaded engine libraries. For one thread at a time.
+// Finding, loading and binding the engine library. The current variant keeps
+// a process-wide registry of loaded engine libraries and a default engine;
+// the older variant keeps one cached engine. For one thread at a time.
 #pragma once
 
 #include <string>
@@ -30,13 +31,28 @@ T* EngineResult(const IntfPtr<T>& result, const char* call) {
 }
 
 // The engine of one loaded engine library. It holds the library loaded until
-// its last reference goes; slots 3 to 11 forward to the library's engine.
+// its last reference goes; its own slots forward to the library's engine.
+// Its references are counted atomically.
 class TKivEngine : public Implements<TInterfacedObject, IKivEngine> {
  public:
-  // FileName is a resolved full path. Loads and binds the library, or raises
-  // EKivEngine with the library freed again.
+  // FileName is a resolved full path. Loads the library and binds the engine
+  // it publishes, or raises EKivEngine with the library freed again.
   explicit TKivEngine(const std::string& FileName);
   ~TKivEngine() override;
+
+  void GetLoader(IntfPtr<IKivModelLoader>& Result) override;
+  intptr_t Reserved6(intptr_t A) override;
+  intptr_t Reserved7(intptr_t A) override;
+  intptr_t Reserved8(intptr_t A) override;
+#ifdef TARVIK_OLDER_VARIANT
+  void CreateModel(bool Option, IntfPtr<IKivModel>& Result) override;
+  intptr_t Reserved4(intptr_t A, intptr_t B, intptr_t C) override;
+#else
+  void CreateModel(bool Option, IInterface* Param, IntfPtr<IKivModel>& Result) override;
+  intptr_t Reserved4(intptr_t A, intptr_t B, intptr_t C, intptr_t D) override;
+  intptr_t Reserved9(intptr_t A) override;
+  void GetModelParam(IntfPtr<IInterface>& Result) override;
+  intptr_t Reserved11(intptr_t A) override;
 
   // The registered engine of the file, loading and registering it first.
   static void LoadEngine(const std::string& FileName, IntfPtr<IKivEngine>& Result);
@@ -52,18 +68,15 @@ class TKivEngine : public Implements<TInterfacedObject, IKivEngine> {
   static std::string ResolveEngineFileName(const std::string& FileName);
   // The entry that the library at Module publishes under EntryName, or nil.
   static KivEngineEntryProc FindEntryProc(HMODULE Module, const std::string& EntryName);
-
-  void CreateModel(bool Option, IInterface* Param, IntfPtr<IKivModel>& Result) override;
-  intptr_t Reserved4(intptr_t A, intptr_t B, intptr_t C, intptr_t D) override;
-  void GetLoader(IntfPtr<IKivModelLoader>& Result) override;
-  intptr_t Reserved6(intptr_t A) override;
-  intptr_t Reserved7(intptr_t A) override;
-  intptr_t Reserved8(intptr_t A) override;
-  intptr_t Reserved9(intptr_t A) override;
-  void GetModelParam(IntfPtr<IInterface>& Result) override;
-  intptr_t Reserved11(intptr_t A) override;
+#endif
 
  private:
+  // What the window-procedure field of the class that the library at Module
+  // publishes under EntryName carries, or nil when there is no such class.
+  static void* PublishedBy(HMODULE Module, const std::string& EntryName);
+  // Takes the engine that the loaded library publishes; FEngine stays nil
+  // when it publishes none.
+  void Bind();
   void Unbind();
 
   std::string FLibraryPath;
@@ -71,13 +84,26 @@ class TKivEngine : public Implements<TInterfacedObject, IKivEngine> {
   IntfPtr<IKivEngine> FEngine;
 };
 
-// The engine of the named library; an empty name gives the process-wide
-// default engine, loaded on first use.
+// The engine of the named library, a reference of the caller's in Result; an
+// empty name gives the process-wide default engine, loaded on first use. In
+// the older variant every named request makes a new engine, which replaces
+// the cached one that an empty name gives.
 void GetKivEngine(const std::string& FileName, IntfPtr<IKivEngine>& Result);
+
+#ifdef TARVIK_OLDER_VARIANT
+// The engine library that the variable "QuarnSmartPlatForm" names; empty when
+// it is unset.
+std::string PlatformEnginePath();
+// A new engine of the library at Path (made a full path; an empty Path:
+// KivEngine.dll beside this code's module); EKivEngine when no file is there.
+void CreateKivEngine(const std::string& Path, IntfPtr<IKivEngine>& Result);
+#endif
 
 // The full file name of the module that holds this code: the Tarvik library,
 // or the program that it is built into.
 std::string ThisModuleFileName();
+// The value of an environment variable in the ANSI code page; empty when unset.
+std::string EnvironmentVariable(const char* Name);
 
 // Load and unload steps of this unit, called by the library's main unit.
 void KivEngineUtilsInitialize();
