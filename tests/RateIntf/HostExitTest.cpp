@@ -1,5 +1,7 @@
 // Hosts that end with the library still loaded, the usual life of a library:
 // its units are finalized as the process ends, and the process ends cleanly.
+#include <cstdio>
+
 #include "rtl/Paths.h"
 #include "tests/Programs.h"
 #include "tests/RateIntf/RateLibraryFixture.h"
@@ -16,13 +18,19 @@ class HostExit : public ReaderTest {
     if (viaExit) arguments.push_back("--exit");
     return RunProgram("exiting-host", arguments, &out, &err);
   }
+  // The size of the reader's result, as the host printed it; -1 when it did not.
+  static long ResultSize(const std::string& out) {
+    unsigned long process;
+    long size;
+    return std::sscanf(out.c_str(), "process %lu result %ld", &process, &size) == 2 ? size : -1;
+  }
 };
 
 TEST_F(HostExit, AHostThatNeverFreesTheLibraryEndsCleanly) {
   for (bool viaExit : {false, true}) {
     std::string out, err;
     EXPECT_EQ(Host({}, viaExit, out, err), 0) << "exit " << viaExit << "\n" << err;
-    EXPECT_EQ(out, "ending 0\n");
+    EXPECT_EQ(ResultSize(out), 0) << out;
     EXPECT_EQ(err, "");
   }
 }
@@ -37,8 +45,7 @@ TEST_F(HostExit, AHostHoldingAReaderThatLoadedABillEndsCleanly) {
   for (bool viaExit : {false, true}) {
     std::string out, err;
     EXPECT_EQ(Host({"--reader", "7", "pw", "010401001"}, viaExit, out, err), 0) << "exit " << viaExit << "\n" << err;
-    EXPECT_TRUE(out.starts_with("ending ")) << out;
-    EXPECT_NE(out, "ending 0\n");
+    EXPECT_GT(ResultSize(out), 0) << out;
     EXPECT_EQ(err, "");
   }
 }
