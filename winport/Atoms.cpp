@@ -7,6 +7,7 @@
 #include <string>
 
 #include "winport/Errors.h"
+#include "winport/ProcessWide.h"
 
 namespace {
 
@@ -19,10 +20,12 @@ struct Entry {
   int References;
 };
 
-std::mutex atomsLock;
-std::map<ATOM, Entry> atoms;
-std::map<std::string, ATOM> atomsByName;  // keyed by the name with ASCII letters in upper case
-ATOM nextAtom = kFirstAtom;
+struct AtomTable {
+  std::mutex Lock;
+  std::map<ATOM, Entry> Atoms;
+  std::map<std::string, ATOM> ByName;  // keyed by the name with ASCII letters in upper case
+  ATOM Next = kFirstAtom;
+};
 
 std::string Folded(LPCSTR name) {
   std::string s(name);
@@ -33,11 +36,11 @@ std::string Folded(LPCSTR name) {
 
 // The next free atom after the last one handed out, so that a deleted atom's
 // number is not reused at once.
-ATOM FreeAtom() {
+ATOM FreeAtom(AtomTable& table) {
   for (size_t tried = 0; tried < kAtomCount; ++tried) {
-    ATOM atom = nextAtom;
-    nextAtom = nextAtom == 0xFFFF ? kFirstAtom : static_cast<ATOM>(nextAtom + 1);
-    if (!atoms.count(atom)) return atom;
+    ATOM atom = table.Next;
+    table.Next = table.Next == 0xFFFF ? kFirstAtom : static_cast<ATOM>(table.Next + 1);
+    if (!table.Atoms.count(atom)) return atom;
   }
   return 0;
 }
@@ -49,41 +52,44 @@ ATOM GlobalAddAtomA(LPCSTR name) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  std::lock_guard<std::mutex> guard(atomsLock);
+  AtomTable& table = ProcessWide<AtomTable>();
+  std::lock_guard<std::mutex> guard(table.Lock);
   const std::string key = Folded(name);
-  auto it = atomsByName.find(key);
-  if (it != atomsByName.end()) {
-    ++atoms[it->second].References;
+  auto it = table.ByName.find(key);
+  if (it != table.ByName.end()) {
+    ++table.Atoms[it->second].References;
     return it->second;
   }
-  ATOM atom = FreeAtom();
+  ATOM atom = FreeAtom(table);
   if (!atom) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return 0;
   }
-  atoms.emplace(atom, Entry{name, 1});
-  atomsByName.emplace(key, atom);
+  table.Atoms.emplace(atom, Entry{name, 1});
+  table.ByName.emplace(key, atom);
   return atom;
 }
 
 ATOM GlobalDeleteAtom(ATOM atom) {
-  std::lock_guard<std::mutex> guard(atomsLock);
-  auto it = atoms.find(atom);
-  if (it == atoms.end()) {
+  AtomTable& table = ProcessWide<AtomTable>();
+  std::lock_guard<std::mutex> guard(table.Lock);
+  auto it = table.Atoms.find(atom);
+  if (it == table.Atoms.end()) {
     SetLastError(ERROR_INVALID_HANDLE);
     return atom;
   }
   if (--it->second.References == 0) {
-    atomsByName.erase(Folded(it->second.Name.c_str()));
-    atoms.erase(it);
+    table.ByName.erase(Folded(it->second.Name.c_str()));
+    table.Atoms.erase(it);
   }
   return 0;
 }
 
 ATOM GlobalFindAtomA(LPCSTR name) {
-  std::lock_guard<std::mutex> guard(atomsLock);
-  auto it = name ? atomsByName.find(Folded(name)) : atomsByName.end();
-  if (it == atomsByName.end()) {
+  AtomTable& table = ProcessWide<AtomTable>();
+  std::lock_guard<std::mutex> guard(table.Lock);
+  auto it = name ? table.ByName.find(Folded(name)) : table.ByName.end();
+  if (it == table.ByName.end()) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return 0;
   }
@@ -91,10 +97,11 @@ ATOM GlobalFindAtomA(LPCSTR name) {
 }
 
 UINT GlobalGetAtomNameA(ATOM atom, LPSTR buffer, int size) {
-  std::lock_guard<std::mutex> guard(atomsLock);
-  auto it = atoms.find(atom);
-  if (it == atoms.end() || size <= 0) {
-    SetLastError(it == atoms.end() ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER);
+  AtomTable& table = ProcessWide<AtomTable>();
+  std::lock_guard<std::mutex> guard(table.Lock);
+  auto it = table.Atoms.find(atom);
+  if (it == table.Atoms.end() || size <= 0) {
+    SetLastError(it == table.Atoms.end() ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER);
     return 0;
   }
   const size_t n = std::min(it->second.Name.size(), static_cast<size_t>(size - 1));

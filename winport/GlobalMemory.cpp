@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "winport/Errors.h"
+#include "winport/ProcessWide.h"
 
 namespace {
 
@@ -15,12 +16,14 @@ struct Block {
   int Locks;
 };
 
-std::mutex blocksLock;
-std::unordered_set<Block*> blocks;
+struct BlockTable {
+  std::mutex Lock;
+  std::unordered_set<Block*> Blocks;
+};
 
-Block* BlockOf(HGLOBAL handle) {
-  auto it = blocks.find(static_cast<Block*>(handle));
-  if (it == blocks.end()) {
+Block* BlockOf(BlockTable& table, HGLOBAL handle) {
+  auto it = table.Blocks.find(static_cast<Block*>(handle));
+  if (it == table.Blocks.end()) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
@@ -40,22 +43,25 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T size) {
     return nullptr;
   }
   Block* block = new Block{memory, 0};
-  std::lock_guard<std::mutex> guard(blocksLock);
-  blocks.insert(block);
+  BlockTable& table = ProcessWide<BlockTable>();
+  std::lock_guard<std::mutex> guard(table.Lock);
+  table.Blocks.insert(block);
   return block;
 }
 
 void* GlobalLock(HGLOBAL handle) {
-  std::lock_guard<std::mutex> guard(blocksLock);
-  Block* block = BlockOf(handle);
+  BlockTable& table = ProcessWide<BlockTable>();
+  std::lock_guard<std::mutex> guard(table.Lock);
+  Block* block = BlockOf(table, handle);
   if (!block) return nullptr;
   ++block->Locks;
   return block->Memory;
 }
 
 BOOL GlobalUnlock(HGLOBAL handle) {
-  std::lock_guard<std::mutex> guard(blocksLock);
-  Block* block = BlockOf(handle);
+  BlockTable& table = ProcessWide<BlockTable>();
+  std::lock_guard<std::mutex> guard(table.Lock);
+  Block* block = BlockOf(table, handle);
   if (!block) return FALSE;
   if (block->Locks == 0) {
     SetLastError(ERROR_NOT_LOCKED);
@@ -67,10 +73,11 @@ BOOL GlobalUnlock(HGLOBAL handle) {
 }
 
 HGLOBAL GlobalFree(HGLOBAL handle) {
-  std::lock_guard<std::mutex> guard(blocksLock);
-  Block* block = BlockOf(handle);
+  BlockTable& table = ProcessWide<BlockTable>();
+  std::lock_guard<std::mutex> guard(table.Lock);
+  Block* block = BlockOf(table, handle);
   if (!block) return handle;
-  blocks.erase(block);
+  table.Blocks.erase(block);
   std::free(block->Memory);
   delete block;
   return nullptr;

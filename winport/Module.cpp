@@ -12,6 +12,7 @@
 #include "winport/Codepage.h"
 #include "winport/Errors.h"
 #include "winport/Files.h"
+#include "winport/ProcessWide.h"
 
 namespace {
 
@@ -24,8 +25,10 @@ struct Loaded {
   void* Handle;
   int References;
 };
-std::mutex modulesLock;
-std::map<HMODULE, Loaded> modules;
+struct ModuleTable {
+  std::mutex Lock;
+  std::map<HMODULE, Loaded> Modules;
+};
 
 HMODULE BaseOf(const void* address) {
   Dl_info info;
@@ -64,8 +67,9 @@ HMODULE LoadLibraryA(LPCSTR fileName) {
     return nullptr;
   }
   HMODULE module = BaseOfHandle(handle);
-  std::lock_guard<std::mutex> guard(modulesLock);
-  auto [it, added] = modules.try_emplace(module, Loaded{handle, 0});
+  ModuleTable& table = ProcessWide<ModuleTable>();
+  std::lock_guard<std::mutex> guard(table.Lock);
+  auto [it, added] = table.Modules.try_emplace(module, Loaded{handle, 0});
   ++it->second.References;
   if (!added) dlclose(handle);  // the loader counts once per library here; we count the calls
   return module;
@@ -74,15 +78,16 @@ HMODULE LoadLibraryA(LPCSTR fileName) {
 BOOL FreeLibrary(HMODULE module) {
   void* handle;
   {
-    std::lock_guard<std::mutex> guard(modulesLock);
-    auto it = modules.find(module);
-    if (it == modules.end()) {
+    ModuleTable& table = ProcessWide<ModuleTable>();
+    std::lock_guard<std::mutex> guard(table.Lock);
+    auto it = table.Modules.find(module);
+    if (it == table.Modules.end()) {
       SetLastError(ERROR_INVALID_HANDLE);
       return FALSE;
     }
     if (--it->second.References > 0) return TRUE;
     handle = it->second.Handle;
-    modules.erase(it);
+    table.Modules.erase(it);
   }
   // Outside the lock: the library's unload code may call back into winport.
   return dlclose(handle) == 0 ? TRUE : FALSE;
@@ -132,9 +137,10 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size) {
 FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
   void* handle = nullptr;
   {
-    std::lock_guard<std::mutex> guard(modulesLock);
-    auto it = modules.find(module);
-    if (it != modules.end()) handle = it->second.Handle;
+    ModuleTable& table = ProcessWide<ModuleTable>();
+    std::lock_guard<std::mutex> guard(table.Lock);
+    auto it = table.Modules.find(module);
+    if (it != table.Modules.end()) handle = it->second.Handle;
   }
   void* address = handle ? dlsym(handle, procName) : nullptr;
   if (!address) SetLastError(handle ? ERROR_PROC_NOT_FOUND : ERROR_INVALID_HANDLE);

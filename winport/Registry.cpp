@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "winport/Codepage.h"
+#include "winport/ProcessWide.h"
 #include "winport/RegistryStore.h"
 
 // An open key: its directory and the access it was opened with.
@@ -19,8 +20,10 @@ struct HKEY__ {
 namespace {
 
 // Open keys, so that a stale or foreign handle is refused instead of followed.
-std::mutex openKeysLock;
-std::unordered_set<HKEY> openKeys;
+struct OpenKeys {
+  std::mutex Lock;
+  std::unordered_set<HKEY> Keys;
+};
 
 const char* RootKeyName(HKEY key) {
   switch (reinterpret_cast<uintptr_t>(key)) {
@@ -41,8 +44,9 @@ LONG Resolve(HKEY key, std::string& dir, REGSAM& access) {
     access = KEY_ALL_ACCESS;
     return ERROR_SUCCESS;
   }
-  std::lock_guard lock(openKeysLock);
-  if (!openKeys.count(key)) return ERROR_INVALID_HANDLE;
+  OpenKeys& open = ProcessWide<OpenKeys>();
+  std::lock_guard lock(open.Lock);
+  if (!open.Keys.count(key)) return ERROR_INVALID_HANDLE;
   dir = key->Dir;
   access = key->Access;
   return ERROR_SUCCESS;
@@ -68,8 +72,9 @@ LONG CheckDesiredAccess(const std::string& dir, REGSAM desired) {
 
 HKEY NewHandle(std::string dir, REGSAM access) {
   HKEY key = new HKEY__{std::move(dir), access};
-  std::lock_guard lock(openKeysLock);
-  openKeys.insert(key);
+  OpenKeys& open = ProcessWide<OpenKeys>();
+  std::lock_guard lock(open.Lock);
+  open.Keys.insert(key);
   return key;
 }
 
@@ -123,8 +128,9 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM desire
 LONG RegCloseKey(HKEY key) {
   if (RootKeyName(key)) return ERROR_SUCCESS;
   {
-    std::lock_guard lock(openKeysLock);
-    if (!openKeys.erase(key)) return ERROR_INVALID_HANDLE;
+    OpenKeys& open = ProcessWide<OpenKeys>();
+    std::lock_guard lock(open.Lock);
+    if (!open.Keys.erase(key)) return ERROR_INVALID_HANDLE;
   }
   delete key;
   return ERROR_SUCCESS;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "winport/Errors.h"
+#include "winport/ProcessWide.h"
 
 namespace {
 
@@ -18,9 +19,11 @@ struct Registered {
 
 using ClassKey = std::pair<HINSTANCE, std::string>;
 
-std::mutex classesLock;
-std::map<ClassKey, std::unique_ptr<Registered>> classes;
-ATOM nextAtom = 0xC000;
+struct ClassTable {
+  std::mutex Lock;
+  std::map<ClassKey, std::unique_ptr<Registered>> Classes;
+  ATOM Next = 0xC000;
+};
 
 ClassKey KeyOf(HINSTANCE instance, LPCSTR name) {
   std::string folded(name ? name : "");
@@ -36,8 +39,9 @@ ATOM RegisterClassA(const WNDCLASSA* wndClass) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  std::lock_guard<std::mutex> guard(classesLock);
-  auto [it, added] = classes.try_emplace(KeyOf(wndClass->hInstance, wndClass->lpszClassName));
+  ClassTable& table = ProcessWide<ClassTable>();
+  std::lock_guard<std::mutex> guard(table.Lock);
+  auto [it, added] = table.Classes.try_emplace(KeyOf(wndClass->hInstance, wndClass->lpszClassName));
   if (!added) {
     SetLastError(ERROR_CLASS_ALREADY_EXISTS);
     return 0;
@@ -47,14 +51,15 @@ ATOM RegisterClassA(const WNDCLASSA* wndClass) {
   entry->Class.lpszClassName = entry->Name.c_str();
   entry->Class.lpszMenuName = wndClass->lpszMenuName ? entry->MenuName.c_str() : nullptr;
   it->second = std::move(entry);
-  ATOM atom = nextAtom;
-  nextAtom = nextAtom == 0xFFFF ? 0xC000 : nextAtom + 1;
+  ATOM atom = table.Next;
+  table.Next = table.Next == 0xFFFF ? 0xC000 : table.Next + 1;
   return atom;
 }
 
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance) {
-  std::lock_guard<std::mutex> guard(classesLock);
-  if (classes.erase(KeyOf(instance, className)) == 0) {
+  ClassTable& table = ProcessWide<ClassTable>();
+  std::lock_guard<std::mutex> guard(table.Lock);
+  if (table.Classes.erase(KeyOf(instance, className)) == 0) {
     SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
     return FALSE;
   }
@@ -62,9 +67,10 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance) {
 }
 
 BOOL GetClassInfoA(HINSTANCE instance, LPCSTR className, WNDCLASSA* wndClass) {
-  std::lock_guard<std::mutex> guard(classesLock);
-  auto it = classes.find(KeyOf(instance, className));
-  if (it == classes.end()) {
+  ClassTable& table = ProcessWide<ClassTable>();
+  std::lock_guard<std::mutex> guard(table.Lock);
+  auto it = table.Classes.find(KeyOf(instance, className));
+  if (it == table.Classes.end()) {
     SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
     return FALSE;
   }

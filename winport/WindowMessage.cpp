@@ -5,6 +5,7 @@
 #include <string>
 
 #include "winport/Errors.h"
+#include "winport/ProcessWide.h"
 
 namespace {
 
@@ -18,8 +19,10 @@ std::string Folded(LPCSTR name) {
   return s;
 }
 
-std::mutex messagesLock;
-std::map<std::string, UINT> messages;
+struct MessageTable {
+  std::mutex Lock;
+  std::map<std::string, UINT> Messages;
+};
 
 }  // namespace
 
@@ -28,10 +31,11 @@ UINT RegisterWindowMessageA(LPCSTR name) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  std::lock_guard<std::mutex> guard(messagesLock);
-  auto [it, added] = messages.try_emplace(Folded(name), kFirstMessage + static_cast<UINT>(messages.size()));
+  MessageTable& table = ProcessWide<MessageTable>();
+  std::lock_guard<std::mutex> guard(table.Lock);
+  auto [it, added] = table.Messages.try_emplace(Folded(name), kFirstMessage + static_cast<UINT>(table.Messages.size()));
   if (added && it->second > kLastMessage) {
-    messages.erase(it);
+    table.Messages.erase(it);
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return 0;
   }

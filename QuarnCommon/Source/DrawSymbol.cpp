@@ -50,12 +50,6 @@ size_t FindAtCharacter(const std::string& text, const std::string& what, size_t 
   return std::string::npos;
 }
 
-// Ceil(size * tenths / 10) in whole numbers, so that seven tenths of 10 is 7.
-int CeilTenths(int size, int tenths) {
-  const int product = size * tenths;
-  return product >= 0 ? (product + 9) / 10 : -(-product / 10);
-}
-
 // Sets the canvas font to a size for the life of the object, then back.
 class TFontSizeChange {
  public:
@@ -115,6 +109,13 @@ std::string EncodeMeterUnits(const std::string& Text) {
 bool IsMeterUnitCode(const std::string& Char) { return Char == kSquareMetres || Char == kCubicMetres; }
 
 bool IsHashSign(const std::string& Char) { return Char == "#"; }
+
+// In whole numbers, so that seven tenths of 10 is 7, and in 64 bits, which
+// hold the product of any size.
+int CeilTenths(int Size, int Tenths) {
+  const int64_t product = int64_t{Size} * Tenths;
+  return static_cast<int>(product >= 0 ? (product + 9) / 10 : -(-product / 10));
+}
 
 int32_t MeterUnitWidth(TCanvas* Canvas) {
   const int size = Canvas->Font()->Size();

@@ -97,6 +97,9 @@ void DrawLines(TCanvas* Canvas, std::string Text, int32_t Alignment, int32_t Lef
 void DrawLine(TCanvas* Canvas, const std::string& Line, int32_t X, int32_t Y, int32_t& LineWidth,
               int32_t& LineHeight);
 int32_t MeterUnitWidth(TCanvas* Canvas);
+// The font size of a metre unit's digit (5 tenths) and of a "#" (7 tenths):
+// Ceil(Size * Tenths / 10), for any font size.
+int CeilTenths(int Size, int Tenths);
 void DrawMeterUnit(TCanvas* Canvas, int32_t X, int32_t Y, const std::string& Code);
 void DrawHashSign(TCanvas* Canvas, int32_t X, int32_t Y);
 // Of one character (one or two bytes).

@@ -10,8 +10,17 @@ bool ThemeLibraryLoaded = false;
 TQuarnGridThemeServices::TQuarnGridThemeServices() : FOwned1(New<TObject>()), FOwned2(New<TObject>()) {}
 
 TQuarnGridThemeServices* TQuarnGridThemeServices::NewInstance() {
-  if (!FInstance) FInstance = New<TQuarnGridThemeServices>();
+  if (!FInstance) {
+    auto* made = new TQuarnGridThemeServices();
+    made->AfterConstruction();
+    FInstance = made;
+  }
   return FInstance;
+}
+
+template <>
+TQuarnGridThemeServices* New<TQuarnGridThemeServices>() {
+  return TQuarnGridThemeServices::NewInstance();
 }
 
 void TQuarnGridThemeServices::ReleaseInstance() {
@@ -39,10 +48,10 @@ void TQuarnGridThemeServices::DeleteGdiObject() {
   return p;
 }
 
-void TQuarnGridThemeServices::operator delete(void* p, size_t size) {
+void TQuarnGridThemeServices::operator delete(void* p) {
   // An instance forgotten by ClearInstance must not take a newer one along.
   const bool current = FInstance == p;
-  ::operator delete(p, size);
+  ::operator delete(p);
   if (current) FInstance = nullptr;
 }
 

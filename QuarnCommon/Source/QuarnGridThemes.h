@@ -1,6 +1,7 @@
 // The grid theme services: one instance per process at most. Every
-// construction (NewInstance) yields the process's instance, making it only
-// when there is none. For one thread at a time.
+// construction, NewInstance or New<TQuarnGridThemeServices>(), yields the
+// process's instance, making it only when there is none. For one thread at a
+// time.
 #pragma once
 
 #include <cstddef>
@@ -30,12 +31,10 @@ class TQuarnGridThemeServices : public TObject {
   static void* operator new(size_t size);
   // FreeInstance: releases the memory, then forgets the instance if it is
   // this one.
-  static void operator delete(void* p, size_t size);
+  static void operator delete(void* p);
 
  private:
   friend struct TQuarnGridThemeServicesProbe;  // tests reach the fields
-  template <class T, class... Args>
-  friend T* New(Args&&... args);
   TQuarnGridThemeServices();
 
   static TQuarnGridThemeServices* FInstance;
@@ -46,6 +45,10 @@ class TQuarnGridThemeServices : public TObject {
   std::string FText;
   HGDIOBJ FGdiObject = nullptr;
 };
+
+// The process's instance, as NewInstance.
+template <>
+TQuarnGridThemeServices* New<TQuarnGridThemeServices>();
 
 // The theme library that the unit loaded, and whether it did: nothing in this
 // system loads one, so they stay nil and false.

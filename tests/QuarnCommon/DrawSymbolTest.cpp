@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,17 @@ TEST_F(DrawSymbolTest, StretchedAreasAreTakenIn16Bits) {
   EXPECT_TRUE(Empty(InkBox(dc(), {0, 0, 400, 120})));
   EXPECT_NE(picture->Handle(), nullptr);  // given back after use
   picture->Free();
+}
+
+// The smaller sizes round up, and hold for every font size.
+TEST(DrawSymbolSizes, AreCeiledTenthsOfAnySize) {
+  EXPECT_EQ(CeilTenths(12, 7), 9);
+  EXPECT_EQ(CeilTenths(10, 7), 7);
+  EXPECT_EQ(CeilTenths(13, 5), 7);
+  EXPECT_EQ(CeilTenths(-13, 5), -6);
+  EXPECT_EQ(CeilTenths(400'000'000, 7), 280'000'000);
+  EXPECT_EQ(CeilTenths(INT32_MAX, 5), 1'073'741'824);
+  EXPECT_EQ(CeilTenths(INT32_MIN, 7), -1'503'238'553);
 }
 
 TEST(DrawSymbolClasses, WhichTextsEachClassDraws) {

@@ -3,12 +3,14 @@
 // its units did shows in the atoms they add and delete.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "QuarnCommon/Source/ModuleInstance.h"
 #include "QuarnCommon/Source/WideControls.h"
 #include "RateIntf/Tarvik.h"
 #include "tests/Ink.h"
+#include "tests/Programs.h"
 #include "tests/QuarnCommon/Atoms.h"
 #include "tests/QuarnCommon/LibraryFile.h"
 #include "tests/ScratchCatalogue.h"
@@ -53,6 +55,20 @@ TEST(TarvikLibrary, LoadsAndUnloadsItsUnitsGivingBackWhatTheyTook) {
   EXPECT_EQ(DropAtom(window), 2);
   EXPECT_EQ(DropAtom(control), 0);
   EXPECT_EQ(LiveGdiObjects(), live);
+}
+
+// Global atoms outlive a process that does not delete them: the library's
+// units are finalized also when its host ends without freeing it.
+TEST(TarvikLibrary, AHostEndingWithTheLibraryLoadedLeavesNoAtomsBehind) {
+  for (bool viaExit : {false, true}) {
+    std::vector<std::string> arguments{LibraryPath()};
+    if (viaExit) arguments.push_back("--exit");
+    std::string out;
+    ASSERT_EQ(RunProgram("exiting-host", arguments, &out), 0);
+    unsigned long process = 0;
+    ASSERT_EQ(std::sscanf(out.c_str(), "process %lu", &process), 1) << out;
+    EXPECT_EQ(DropAtom(WindowAtomName(process)), 0) << out;
+  }
 }
 #endif
 

@@ -116,11 +116,13 @@ TEST(QuarnGridThemes, EveryConstructionYieldsTheOneInstance) {
   EXPECT_EQ(TQuarnGridThemeServices::Instance(), nullptr);
   TQuarnGridThemeServices* first = TQuarnGridThemeServices::NewInstance();
   EXPECT_EQ(TQuarnGridThemeServices::NewInstance(), first);
+  EXPECT_EQ(New<TQuarnGridThemeServices>(), first);
   EXPECT_EQ(TQuarnGridThemeServices::Instance(), first);
   first->Free();
   EXPECT_EQ(TQuarnGridThemeServices::Instance(), nullptr);
-  TQuarnGridThemeServices* second = TQuarnGridThemeServices::NewInstance();
+  TQuarnGridThemeServices* second = New<TQuarnGridThemeServices>();
   EXPECT_EQ(TQuarnGridThemeServices::Instance(), second);
+  EXPECT_EQ(TQuarnGridThemeServices::NewInstance(), second);
   TQuarnGridThemeServices::ReleaseInstance();
   EXPECT_EQ(TQuarnGridThemeServices::Instance(), nullptr);
   TQuarnGridThemeServices::ReleaseInstance();  // nothing left to free
