@@ -226,6 +226,7 @@ int32_t TZipFile::AddTree(const std::string& dir, const std::string& baseDir, bo
   do {
     if (found.Name == "." || found.Name == "..") continue;
     const std::string path = d + found.Name;
+    if (found.Name.find('?') != std::string::npos) RaiseZipErrorFmt(SZipNameNotInCodePage, path);
     IntfPtr<IZipFileEntry> entry;
     if (found.Attr & faDirectory) {
       NewEntry(ExtractRelativePath(base, path + PathDelim), found.Attr, FileDateToDateTime(found.Time), entry);

@@ -1,9 +1,11 @@
-// Replacing files on a POSIX file system: a replaced file keeps its
-// permission bits.
+// Replacing and naming files on a POSIX file system: a replaced file keeps its
+// permission bits, and a name on disk that GBK cannot hold is refused rather
+// than stored as another name.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <string>
+#include <utility>
 
 #include "tests/archive/ZipFiles.h"
 
@@ -32,6 +34,21 @@ TEST_F(ZipFiles, ReplacedFilesKeepTheirPermissionBits) {
   zip->ExtractFiles(out_ / "dest", "");
   EXPECT_EQ(out_.Read("dest/a.txt"), "alpha");
   EXPECT_EQ(Mode(out_ / "dest/a.txt"), 0750u);
+}
+
+// ä.txt would be stored as the GBK bytes of its UTF-8 form, which read as
+// 盲.txt: two files under one name. Korean and emoji have no GBK form at all.
+TEST_F(ZipFiles, AddFilesRefusesNamesTheCodePageLacks) {
+  const std::pair<std::string, std::string> cases[] = {
+      {Utf8(u8"ä.txt"), "?.txt"}, {Utf8(u8"한국어.txt"), "???.txt"}, {Utf8(u8"\U0001F600/x.txt"), "?"}};
+  for (const auto& [name, shown] : cases) {
+    ScratchFolder src;
+    src.Write(Utf8(u8"盲.txt"), "blind");
+    src.Write(name, "lost");
+    IntfPtr<IZipFile> zip = NewArchive();
+    EXPECT_EQ(ErrorText([&] { zip->AddFiles(src.Path().string(), "", true, "", 0); }),
+              Format(SZipNameNotInCodePage, src.Path().string() + "/" + shown));
+  }
 }
 
 }  // namespace
