@@ -174,21 +174,22 @@ TReplacingFileStream::~TReplacingFileStream() {
   DeleteFileA(FMade.c_str());
 }
 
-// The old file may have gone meanwhile; the new one then simply takes the name.
+// The old file may have gone meanwhile, or been removed by a replacement that
+// went only half-way; the new one then simply takes the name. When even that
+// fails, a new file that is all that is left of the file is kept.
 void TReplacingFileStream::Commit() {
-  bool placed = CloseFile();
-  if (placed && FMade != FileName()) {
-    placed = ReplaceFileA(FileName().c_str(), FMade.c_str(), nullptr, 0, nullptr, nullptr) ||
-             (GetLastError() == ERROR_FILE_NOT_FOUND &&
-              MoveFileExA(FMade.c_str(), FileName().c_str(), MOVEFILE_REPLACE_EXISTING));
+  bool placed = CloseFile(), oldGone = false;
+  if (placed && FMade != FileName() &&
+      !ReplaceFileA(FileName().c_str(), FMade.c_str(), nullptr, 0, nullptr, nullptr)) {
+    const DWORD error = GetLastError();
+    oldGone = error == ERROR_UNABLE_TO_MOVE_REPLACEMENT;
+    placed = (error == ERROR_FILE_NOT_FOUND || oldGone) &&
+             MoveFileExA(FMade.c_str(), FileName().c_str(), MOVEFILE_REPLACE_EXISTING);
   }
-  if (placed) {
-    FPending = false;
-    return;
-  }
-  const DWORD error = GetLastError();
-  DeleteFileA(FMade.c_str());
   FPending = false;
+  if (placed) return;
+  const DWORD error = GetLastError();
+  if (!oldGone) DeleteFileA(FMade.c_str());
   RaiseCreateError(FileName(), error);
 }
 

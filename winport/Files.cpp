@@ -307,5 +307,9 @@ BOOL ReplaceFileA(LPCSTR replacedFileName, LPCSTR replacementFileName, LPCSTR ba
   if (const DWORD refusal = ReplaceRefusal(replaced)) return Fail(refusal);
   // Permission bits only: a set-user-ID bit must not pass to other bytes.
   if (chmod(replacement.c_str(), st.st_mode & 0777) != 0) return Fail(ErrnoToWinError(errno));
-  return Rename(replacement, replaced);
+  // Not renamed over the old file: some file systems write a file renamed
+  // over another back at once, which makes replacing many small files slow.
+  if (unlink(replaced.c_str()) != 0) return Fail(ErrnoToWinError(errno));
+  if (rename(replacement.c_str(), replaced.c_str()) != 0) return Fail(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
+  return TRUE;
 }

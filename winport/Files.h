@@ -64,11 +64,15 @@ constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
 // it the name must be free (ERROR_ALREADY_EXISTS). Other flags are ignored.
 BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags);
 
+constexpr LONG ERROR_UNABLE_TO_MOVE_REPLACEMENT = 1176;
+
 // Puts replacement in the place of replaced, which must exist
 // (ERROR_FILE_NOT_FOUND) and is refused as MoveFileExA refuses it; the file
 // that takes the name gets replaced's permission bits. A link to replaced
-// elsewhere keeps the old bytes. Backups are not made (a backup name is
-// ERROR_INVALID_PARAMETER); flags, exclude and reserved are ignored.
+// elsewhere keeps the old bytes. As on Windows it is no single step: with
+// ERROR_UNABLE_TO_MOVE_REPLACEMENT replaced is gone and replacement keeps its
+// name. Backups are not made (a backup name is ERROR_INVALID_PARAMETER);
+// flags, exclude and reserved are ignored.
 BOOL ReplaceFileA(LPCSTR replacedFileName, LPCSTR replacementFileName, LPCSTR backupFileName, DWORD flags,
                   void* exclude, void* reserved);
 
