@@ -3,6 +3,7 @@
 // than stored as another name.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <utility>
@@ -34,6 +35,19 @@ TEST_F(ZipFiles, ReplacedFilesKeepTheirPermissionBits) {
   zip->ExtractFiles(out_ / "dest", "");
   EXPECT_EQ(out_.Read("dest/a.txt"), "alpha");
   EXPECT_EQ(Mode(out_ / "dest/a.txt"), 0750u);
+}
+
+// A link inside the destination to a file there is replaced, as unzip does,
+// not written through.
+TEST_F(ZipFiles, ExtractionReplacesASymbolicLink) {
+  out_.Write("dest/real.txt", "real");
+  ASSERT_EQ(symlink("real.txt", (out_ / "dest/a.txt").c_str()), 0);
+  IntfPtr<IZipFile> zip = NewArchive();
+  zip->AddFiles(Src(), "", false, "a.txt", 0);
+  zip->ExtractFiles(out_ / "dest", "");
+  EXPECT_EQ(out_.Read("dest/real.txt"), "real");
+  EXPECT_FALSE(fs::is_symlink(out_.Path() / "dest/a.txt"));
+  EXPECT_EQ(out_.Read("dest/a.txt"), "alpha");
 }
 
 // ä.txt would be stored as the GBK bytes of its UTF-8 form, which read as
