@@ -1,6 +1,7 @@
 // Replacing and naming files on a POSIX file system: a replaced file keeps its
-// permission bits, and a name on disk that GBK cannot hold is refused rather
-// than stored as another name.
+// permission bits, a symbolic link is replaced rather than written through,
+// and a name on disk that GBK cannot hold is refused rather than stored as
+// another name.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
