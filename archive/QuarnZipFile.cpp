@@ -226,6 +226,7 @@ int32_t TZipFile::AddTree(const std::string& dir, const std::string& baseDir, bo
   do {
     if (found.Name == "." || found.Name == "..") continue;
     const std::string path = d + found.Name;
+    if (found.Name.find('?') != std::string::npos) RaiseZipErrorFmt(SZipNameNotInCodePage, path);
     IntfPtr<IZipFileEntry> entry;
     if (found.Attr & faDirectory) {
       NewEntry(ExtractRelativePath(base, path + PathDelim), found.Attr, FileDateToDateTime(found.Time), entry);
@@ -274,15 +275,20 @@ void TZipFile::ExtractFiles(const std::string& destDir, const std::string& mask)
     if (!IsInside(ResolveFileName(target), root)) RefuseName(name, SZipTargetOutside);
     targets.emplace_back(entry, std::move(target));
   }
+  std::string madeFolder;
   for (const auto& [entry, target] : targets) {
     // A name that ends in a delimiter stands for a folder, whatever its attributes say.
     if ((entry->Attributes() & faDirectory) || target.back() == PathDelim) {
       MakeFolder(target);
       continue;
     }
+    // Read whole before anything of its own is made: an entry that cannot
+    // be read leaves no folder, and leaves a file it would replace as it was.
+    const std::string plain = entry->GetData();
     const std::string folder = ExtractFilePath(target);
-    if (!DirectoryExists(folder)) MakeFolder(folder);
-    entry->SaveToFile(target);
+    if (folder != madeFolder && !DirectoryExists(folder)) MakeFolder(folder);
+    madeFolder = folder;
+    ReplaceFileWith(target, plain);
   }
 }
 
@@ -305,13 +311,15 @@ std::string TZipFile::ExtractToString(const std::string& name) {
 }
 
 void TZipFile::LoadFromFile(const std::string& fileName) {
-  TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
+  TBufferedFileStream file(fileName);
   LoadFromStream(&file);
 }
 
+// A save that fails leaves the file as it was, and nothing beside it.
 void TZipFile::SaveToFile(const std::string& fileName) {
-  TFileStream file(fileName, fmCreate);
+  TReplacingFileStream file(fileName);
   SaveToStream(&file);
+  file.Commit();
 }
 
 // Local records are looked for 4 bytes at a time from the stream's position;

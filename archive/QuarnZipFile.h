@@ -43,6 +43,10 @@ inline constexpr const char* SZipCannotCreateFolder = "无法创建文件夹 %s"
 // Raised by adding files when a folder cannot be searched: nothing is left
 // out unseen.
 inline constexpr const char* SZipCannotSearchFolder = "无法读取文件夹 %s: %s";
+// Raised by adding files for a name on disk with a character that the code
+// page lacks (the search gives "?" in its place): it would be stored as
+// another name.
+inline constexpr const char* SZipNameNotInCodePage = "文件 %s 的名称含有代码页没有的字符";
 
 [[noreturn]] void RaiseZipError(const std::string& msg);
 
@@ -120,8 +124,9 @@ struct IZipFile : IInterface {
   // the attribute filter (default 0x76), depth first, named relative to
   // baseDir (default dir); the number of entries added. A folder that is, or
   // holds, one being added already (a link back up the tree) gets its entry
-  // but is not entered; a folder that cannot be searched raises
-  // EZipFileException. An empty dir is the current directory.
+  // but is not entered; a folder that cannot be searched, or a name with a
+  // character that the code page lacks, raises EZipFileException. An empty
+  // dir is the current directory.
   virtual int32_t AddFiles(const std::string& dir, const std::string& baseDir, bool recursive, const std::string& mask,
                            int32_t attr) = 0;
   virtual void AddBuffer(const std::string& name, const void* buffer, int32_t size, IntfPtr<IZipFileEntry>& Result) = 0;

@@ -280,10 +280,9 @@ void TZipFileEntry::LoadFromFile(const std::string& fileName) {
   LoadFromStream(&file);
 }
 
-void TZipFileEntry::SaveToFile(const std::string& fileName) {
-  TFileStream file(fileName, fmCreate);
-  SaveToStream(&file);
-}
+// Read whole before the file is touched, so that data that cannot be read
+// leaves it as it was.
+void TZipFileEntry::SaveToFile(const std::string& fileName) { ReplaceFileWith(fileName, GetData()); }
 
 void TZipFileEntry::LoadFromStream(TStream* stream) {
   RequireStream(stream, kLineLoadFromStream);

@@ -1,4 +1,9 @@
+// File streams over the system's handles.
 #include "rtl/FileStream.h"
+
+#include <algorithm>
+#include <cstring>
+#include <random>
 
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
@@ -69,4 +74,129 @@ void TFileStream::SetSize(int64_t size) {
   const DWORD error = GetLastError();
   Seek(ended && position > size ? size : position, TSeekOrigin::soBeginning);
   if (!ended) throw EStreamError(SysErrorMessage(error));
+}
+
+bool TFileStream::CloseFile() {
+  const HANDLE handle = FHandle;
+  FHandle = INVALID_HANDLE_VALUE;
+  return handle == INVALID_HANDLE_VALUE || CloseHandle(handle);
+}
+
+namespace {
+
+constexpr int32_t kReadBufferSize = 0x10000;
+
+[[noreturn]] void RaiseCreateError(const std::string& fileName, DWORD error) {
+  throw EFCreateError(Format(SFCreateErrorEx, ExpandFileName(fileName), SysErrorMessage(error)));
+}
+
+bool NameTaken(DWORD error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
+
+}  // namespace
+
+TBufferedFileStream::TBufferedFileStream(const std::string& fileName)
+    : TFileStream(fileName, fmOpenRead | fmShareDenyWrite), FBuffer(kReadBufferSize) {
+  FSize = TFileStream::Seek(0, TSeekOrigin::soEnd);
+  FFilePosition = FSize;
+}
+
+int32_t TBufferedFileStream::ReadAt(int64_t at, char* buffer, int32_t count) {
+  if (at != FFilePosition && TFileStream::Seek(at, TSeekOrigin::soBeginning) != at) return 0;
+  const int32_t n = TFileStream::Read(buffer, count);
+  FFilePosition = at + n;
+  return n;
+}
+
+// Reads that the buffer cannot hold go straight into the caller's buffer.
+int32_t TBufferedFileStream::Read(void* buffer, int32_t count) {
+  char* out = static_cast<char*>(buffer);
+  int32_t done = 0;
+  while (done < count && FPosition >= 0 && FPosition < FSize) {
+    const int64_t offset = FPosition - FBufferStart;
+    if (offset >= 0 && offset < FBuffered) {
+      const int32_t n = static_cast<int32_t>(std::min<int64_t>(count - done, FBuffered - offset));
+      std::memcpy(out + done, FBuffer.data() + offset, n);
+      FPosition += n;
+      done += n;
+      continue;
+    }
+    if (count - done >= kReadBufferSize) {
+      const int32_t n = ReadAt(FPosition, out + done, count - done);
+      FPosition += n;
+      done += n;
+      break;
+    }
+    FBufferStart = FPosition;
+    FBuffered = ReadAt(FPosition, FBuffer.data(), kReadBufferSize);
+    if (FBuffered == 0) break;
+  }
+  return done;
+}
+
+int32_t TBufferedFileStream::Write(const void*, int32_t) { return 0; }
+
+void TBufferedFileStream::SetSize(int64_t) { throw EStreamError(SysErrorMessage(ERROR_ACCESS_DENIED)); }
+
+// A position before the start is refused, as the file's own seek refuses it.
+int64_t TBufferedFileStream::Seek(int64_t offset, TSeekOrigin origin) {
+  const int64_t base = origin == TSeekOrigin::soBeginning ? 0 : origin == TSeekOrigin::soCurrent ? FPosition : FSize;
+  if (base + offset < 0) return -1;
+  return FPosition = base + offset;
+}
+
+TReplacingFileStream::Made TReplacingFileStream::MakeFile(const std::string& fileName) {
+  const DWORD access = GENERIC_READ | GENERIC_WRITE;
+  HANDLE handle = CreateFileA(fileName.c_str(), access, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) return {handle, fileName};
+  DWORD error = GetLastError();
+  if (!NameTaken(error)) RaiseCreateError(fileName, error);
+  // Beside the file, so that it can be renamed into place; a short name, so
+  // that it fits wherever the file's own name fits.
+  thread_local std::mt19937 random{std::random_device{}()};
+  const std::string folder = ExtractFilePath(fileName);
+  for (int attempt = 0; attempt < 100 && NameTaken(error); ++attempt) {
+    const std::string temporary = folder + Format("~%.8x.tmp", static_cast<uint32_t>(random()));
+    handle = CreateFileA(temporary.c_str(), access, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) return {handle, temporary};
+    error = GetLastError();
+  }
+  RaiseCreateError(fileName, error);
+}
+
+TReplacingFileStream::TReplacingFileStream(const std::string& fileName) : TReplacingFileStream(fileName, MakeFile(fileName)) {}
+
+TReplacingFileStream::TReplacingFileStream(const std::string& fileName, Made made)
+    : TFileStream(fileName, made.Handle), FMade(std::move(made.Name)) {}
+
+TReplacingFileStream::~TReplacingFileStream() {
+  if (!FPending) return;
+  CloseFile();
+  DeleteFileA(FMade.c_str());
+}
+
+// The old file may have gone meanwhile, or been removed by a replacement that
+// went only half-way; the new one then simply takes the name. When even that
+// fails, a new file that is all that is left of the file is kept.
+void TReplacingFileStream::Commit() {
+  bool placed = CloseFile(), oldGone = false;
+  if (placed && FMade != FileName() &&
+      !ReplaceFileA(FileName().c_str(), FMade.c_str(), nullptr, 0, nullptr, nullptr)) {
+    const DWORD error = GetLastError();
+    oldGone = error == ERROR_UNABLE_TO_MOVE_REPLACEMENT;
+    placed = (error == ERROR_FILE_NOT_FOUND || oldGone) &&
+             MoveFileExA(FMade.c_str(), FileName().c_str(), MOVEFILE_REPLACE_EXISTING);
+  }
+  FPending = false;
+  if (placed) return;
+  const DWORD error = GetLastError();
+  if (!oldGone) DeleteFileA(FMade.c_str());
+  RaiseCreateError(FileName(), error);
+}
+
+void ReplaceFileWith(const std::string& fileName, const std::string& bytes) {
+  constexpr size_t kPiece = size_t{1} << 30;
+  TReplacingFileStream file(fileName);
+  for (size_t done = 0; done < bytes.size(); done += kPiece)
+    file.WriteBuffer(bytes.data() + done, static_cast<int32_t>(std::min(bytes.size() - done, kPiece)));
+  file.Commit();
 }

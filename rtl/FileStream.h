@@ -1,7 +1,9 @@
-// The class library's file stream, with Delphi's open and share modes.
+// The class library's file streams, with Delphi's open and share modes; a
+// buffered reader, and a writer that replaces a file whole or not at all.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "rtl/Stream.h"
 #include "winport/Files.h"
@@ -17,6 +19,8 @@ constexpr uint16_t fmShareDenyNone = 0x0040;
 // Creates or empties the file, shared with nobody.
 constexpr uint16_t fmCreate = 0xFF00;
 
+// A file opened through the system's handles. One thread at a time; the
+// stream owns its handle and closes it when destroyed.
 class TFileStream : public TStream {
  public:
   // EFOpenError or EFCreateError, naming the file and the system's reason.
@@ -30,7 +34,71 @@ class TFileStream : public TStream {
 
   const std::string& FileName() const { return FFileName; }
 
+ protected:
+  // Takes over a handle opened by the caller.
+  TFileStream(const std::string& fileName, HANDLE handle) : FFileName(fileName), FHandle(handle) {}
+  // Closes the handle now; false (with the system's error) when that fails.
+  bool CloseFile();
+
  private:
   std::string FFileName;
   HANDLE FHandle = INVALID_HANDLE_VALUE;
 };
+
+// A file opened for reading with writes denied to others, read through a
+// buffer, so that many small reads cost few system calls. Nobody may write
+// the file while it is open, so its size is taken once. One thread at a time.
+class TBufferedFileStream : public TFileStream {
+ public:
+  // EFOpenError naming the file and the system's reason.
+  explicit TBufferedFileStream(const std::string& fileName);
+
+  int32_t Read(void* buffer, int32_t count) override;
+  int32_t Write(const void* buffer, int32_t count) override;
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+  int64_t Size() override { return FSize; }
+  void SetSize(int64_t size) override;
+
+ private:
+  // Reads at the position of the file itself, which may differ from FPosition.
+  int32_t ReadAt(int64_t at, char* buffer, int32_t count);
+
+  std::vector<char> FBuffer;
+  int64_t FBufferStart = 0;  // where in the file FBuffer's bytes begin
+  int32_t FBuffered = 0;     // how many FBuffer holds
+  int64_t FPosition = 0;
+  int64_t FFilePosition = 0;
+  int64_t FSize = 0;
+};
+
+// A file written whole or not at all. The bytes go to a file of their own: a
+// new file of that name when there is none, else a new file beside it that
+// takes the old one's place (and its permissions) at Commit. Until then the
+// old file is as it was; a link to it under another name keeps its bytes.
+// Destroyed without Commit, the stream removes the file it made. Shared with
+// nobody while it is written. One thread at a time.
+class TReplacingFileStream : public TFileStream {
+ public:
+  // EFCreateError naming the file and the system's reason.
+  explicit TReplacingFileStream(const std::string& fileName);
+  ~TReplacingFileStream() override;
+
+  // Puts the file in place; EFCreateError naming it when that fails, and
+  // the file made is removed.
+  void Commit();
+
+ private:
+  struct Made {
+    HANDLE Handle;
+    std::string Name;
+  };
+  static Made MakeFile(const std::string& fileName);
+  TReplacingFileStream(const std::string& fileName, Made made);
+
+  std::string FMade;  // the file name itself, or the one beside it
+  bool FPending = true;
+};
+
+// Writes bytes as the whole of the file, or leaves it as it was (see
+// TReplacingFileStream).
+void ReplaceFileWith(const std::string& fileName, const std::string& bytes);

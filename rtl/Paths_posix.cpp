@@ -44,18 +44,21 @@ std::string ResolveFileName(const std::string& fileName) {
   std::string native = NativeFileName(fileName.c_str());
   if (native[0] != '/') native = NativeCurrentDirectory() + '/' + native;
   std::string resolved;  // "" stands for the root
+  bool missing = false;  // nothing below a part that is not there is there either
   for (const std::string& part : NativeParts(native)) {
     if (part == ".") continue;
     if (part == "..") {
       const size_t slash = resolved.rfind('/');
       resolved.erase(slash == std::string::npos ? 0 : slash);
+      missing = false;
       continue;
     }
     const std::string candidate = resolved + '/' + part;
     struct stat st;
-    if (lstat(candidate.c_str(), &st) != 0) {
-      if (errno != ENOENT && errno != ENOTDIR) return {};
+    if (missing || lstat(candidate.c_str(), &st) != 0) {
+      if (!missing && errno != ENOENT && errno != ENOTDIR) return {};
       resolved = candidate;  // not there yet: taken as text
+      missing = true;
     } else if (S_ISLNK(st.st_mode)) {
       char* real = realpath(candidate.c_str(), nullptr);
       if (!real) return {};

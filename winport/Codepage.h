@@ -10,6 +10,9 @@
 // Bytes that do not convert are kept as they are, so that no text is lost.
 std::string GbkToUtf8(std::string_view gbk);
 std::string Utf8ToGbk(std::string_view utf8);
+// False when the text is no UTF-8 or has a character that GBK lacks: text
+// that must name one thing, and no other, in GBK.
+bool TryUtf8ToGbk(std::string_view utf8, std::string& gbk);
 
 // The UTF-8 form of one GBK character (a single byte, or a lead and a trail
 // byte); empty when the bytes are not exactly one character of the code page.
@@ -25,6 +28,10 @@ std::string Utf16LeToUtf8(std::string_view utf16);
 std::vector<std::string> Utf8Arguments(int argc, char** argv);
 
 #ifndef _WIN32
+// As the system's A-calls give names: each character that GBK lacks, and
+// each byte that starts no UTF-8 character, becomes "?".
+std::string Utf8ToGbkWithDefaultChar(std::string_view utf8);
+
 // Code points of GBK text; a byte that starts no character becomes U+FFFD.
 std::u32string GbkToUtf32(std::string_view gbk);
 

@@ -37,8 +37,8 @@ class IconvCache {
 };
 
 // What stands for input that does not convert: with no replacement its first
-// byte is kept as it is; otherwise one input unit (of unit bytes) is replaced,
-// which keeps a UTF-16 text in step.
+// byte is kept as it is; otherwise one input unit (of unit bytes, or with
+// unit 0 one UTF-8 character) is replaced, which keeps a UTF-16 text in step.
 struct Unconvertible {
   size_t Unit;
   std::string_view Replacement;
@@ -51,7 +51,19 @@ size_t Utf8CharLength(char lead) {
   return b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
 }
 
-std::string Convert(std::string_view in, const char* to, const char* from, Unconvertible bad) {
+// The bytes of the whole UTF-8 character at the start of s, or 1 for a byte
+// that starts none.
+size_t Utf8CharAt(const char* s, size_t left) {
+  const size_t n = Utf8CharLength(*s);
+  if (n > left) return 1;
+  for (size_t i = 1; i < n; ++i)
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 1;
+  return n;
+}
+
+// `whole`, when given, tells whether every character converted.
+std::string Convert(std::string_view in, const char* to, const char* from, Unconvertible bad, bool* whole = nullptr) {
+  if (whole) *whole = true;
   IconvHandle handle(to, from);
   if (!handle.valid()) return std::string(in);
   iconv_t cd = handle.get();
@@ -70,8 +82,9 @@ std::string Convert(std::string_view in, const char* to, const char* from, Uncon
       out.resize(out.size() * 2);
     } else {
       // An invalid or cut-off sequence: stand in for it and go on.
+      if (whole) *whole = false;
       const std::string_view stand = bad.Replacement.empty() ? std::string_view(src, 1) : bad.Replacement;
-      const size_t skip = bad.Replacement.empty() ? 1 : std::min(bad.Unit, srcLeft);
+      const size_t skip = bad.Replacement.empty() ? 1 : bad.Unit ? std::min(bad.Unit, srcLeft) : Utf8CharAt(src, srcLeft);
       if (out.size() - done < stand.size()) out.resize(out.size() * 2 + stand.size());
       std::memcpy(out.data() + done, stand.data(), stand.size());
       done += stand.size();
@@ -102,6 +115,12 @@ IconvHandle::~IconvHandle() {
 
 std::string GbkToUtf8(std::string_view gbk) { return Convert(gbk, "UTF-8", "CP936", kKeepByte); }
 std::string Utf8ToGbk(std::string_view utf8) { return Convert(utf8, "CP936", "UTF-8", kKeepByte); }
+bool TryUtf8ToGbk(std::string_view utf8, std::string& gbk) {
+  bool whole;
+  gbk = Convert(utf8, "CP936", "UTF-8", kKeepByte, &whole);
+  return whole;
+}
+std::string Utf8ToGbkWithDefaultChar(std::string_view utf8) { return Convert(utf8, "CP936", "UTF-8", {0, "?"}); }
 std::u32string GbkToUtf32(std::string_view gbk) {
   const std::string bytes = Convert(gbk, "UTF-32LE", "CP936", {1, std::string_view("\xFD\xFF\0\0", 4)});
   std::u32string text(bytes.size() / 4, U'\0');

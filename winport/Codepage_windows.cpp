@@ -18,14 +18,15 @@ std::wstring Widen(UINT codePage, std::string_view in, DWORD flags = 0) {
 }
 
 // Narrows wide text; false when a character has no form in the code page.
-bool Narrow(UINT codePage, std::wstring_view in, std::string& out) {
+bool Narrow(UINT codePage, std::wstring_view in, std::string& out, DWORD flags = 0) {
   out.clear();
   if (in.empty()) return true;
   BOOL usedDefault = FALSE;
   BOOL* check = codePage == CP_UTF8 ? nullptr : &usedDefault;
-  const int n = WideCharToMultiByte(codePage, 0, in.data(), static_cast<int>(in.size()), nullptr, 0, nullptr, check);
+  const int size = static_cast<int>(in.size());
+  const int n = WideCharToMultiByte(codePage, flags, in.data(), size, nullptr, 0, nullptr, check);
   out.resize(n > 0 ? n : 0);
-  if (n > 0) WideCharToMultiByte(codePage, 0, in.data(), static_cast<int>(in.size()), out.data(), n, nullptr, check);
+  if (n > 0) WideCharToMultiByte(codePage, flags, in.data(), size, out.data(), n, nullptr, check);
   return n > 0 && !usedDefault;
 }
 
@@ -61,6 +62,12 @@ size_t Utf8Length(std::string_view s) {
 
 std::string GbkToUtf8(std::string_view gbk) { return Convert(gbk, kGbk, CP_UTF8, GbkLength); }
 std::string Utf8ToGbk(std::string_view utf8) { return Convert(utf8, CP_UTF8, kGbk, Utf8Length); }
+
+// A look-alike that the code page has is not the character.
+bool TryUtf8ToGbk(std::string_view utf8, std::string& gbk) {
+  const std::wstring wide = Widen(CP_UTF8, utf8, MB_ERR_INVALID_CHARS);
+  return (!wide.empty() || utf8.empty()) && Narrow(kGbk, wide, gbk, WC_NO_BEST_FIT_CHARS);
+}
 
 std::string GbkCharToUtf8(std::string_view gbkChar) {
   std::string utf8;

@@ -97,7 +97,7 @@ int64_t UnixSeconds(const FILETIME& t) {
 bool Describe(int at, const std::string& path, const std::string& name, WIN32_FIND_DATAA* data) {
   struct stat st;
   if (fstatat(at, path.c_str(), &st, 0) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) return false;
-  const std::string gbk = Utf8ToGbk(name);
+  const std::string gbk = Utf8ToGbkWithDefaultChar(name);
   if (gbk.size() >= MAX_PATH) return false;
   std::memset(data, 0, sizeof *data);
   DWORD attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;

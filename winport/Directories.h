@@ -6,9 +6,11 @@
 //   FILE_ATTRIBUTE_ARCHIVE    a regular file
 //   FILE_ATTRIBUTE_READONLY   none of the write bits (owner, group, others) is set
 //   FILE_ATTRIBUTE_HIDDEN     the name starts with "." (but is not "." or "..")
-// The search sees files and folders only: FIFOs, sockets, devices and links
-// that lead nowhere are not reported. A search handle is used by one thread at
-// a time; different handles are independent.
+// A name with a character that GBK lacks is reported with "?" in its place,
+// which no file name holds on Windows. The search sees files and folders
+// only: FIFOs, sockets, devices and links that lead nowhere are not reported.
+// A search handle is used by one thread at a time; different handles are
+// independent.
 #pragma once
 
 #include "winport/Files.h"

@@ -38,7 +38,9 @@ const char* WinErrorText(DWORD error) {
     case ERROR_INVALID_DATA: return "The data is invalid.";
     case ERROR_SHARING_VIOLATION:
       return "The process cannot access the file because it is being used by another process.";
+    case ERROR_FILE_EXISTS: return "The file exists.";
     case ERROR_INVALID_PARAMETER: return "The parameter is incorrect.";
+    case ERROR_ALREADY_EXISTS: return "Cannot create a file when that file already exists.";
     case ERROR_MORE_DATA: return "More data is available.";
     case ERROR_NO_MORE_ITEMS: return "No more data is available.";
     default: return (error & 0x20000000u) ? std::strerror(static_cast<int>(error & ~0x20000000u)) : "Unknown error.";

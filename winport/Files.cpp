@@ -1,6 +1,7 @@
 #include "winport/Files.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,27 +23,52 @@ namespace {
 constexpr off_t kLockBase = 0x7FFFFFFF00000000LL;
 enum LockByte : off_t { kAccessRead = 0, kAccessWrite = 1, kDenyRead = 2, kDenyWrite = 3 };
 
-struct flock ByteLock(short type, off_t byte) {
-  struct flock lk {};
-  lk.l_type = type;
-  lk.l_whence = SEEK_SET;
-  lk.l_start = kLockBase + byte;
-  lk.l_len = 1;
-  return lk;
+// The lock bytes as a set of bits, 1 << LockByte.
+constexpr unsigned Bit(LockByte byte) { return 1u << byte; }
+constexpr unsigned kEveryLockByte = 0xF;
+
+// Calls visit with a lock over each run of consecutive bytes of the set (at
+// most two runs of four bytes), while it answers true.
+template <class Visit>
+bool EachRun(unsigned set, Visit visit) {
+  for (off_t at = 0; at < 4;) {
+    if (!(set >> at & 1)) {
+      ++at;
+      continue;
+    }
+    off_t end = at;
+    while (end < 4 && (set >> end & 1)) ++end;
+    struct flock lk {};
+    lk.l_whence = SEEK_SET;
+    lk.l_start = kLockBase + at;
+    lk.l_len = end - at;
+    if (!visit(lk)) return false;
+    at = end;
+  }
+  return true;
 }
 
-bool HeldByOthers(int fd, off_t byte) {
-  struct flock lk = ByteLock(F_WRLCK, byte);
-  return fcntl(fd, F_OFD_GETLK, &lk) == 0 && lk.l_type != F_UNLCK;
+bool HeldByOthers(int fd, unsigned set) {
+  return !EachRun(set, [fd](struct flock& lk) {
+    lk.l_type = F_WRLCK;
+    return fcntl(fd, F_OFD_GETLK, &lk) != 0 || lk.l_type == F_UNLCK;
+  });
 }
 
-bool Hold(int fd, off_t byte) {
-  struct flock lk = ByteLock(F_RDLCK, byte);
-  return fcntl(fd, F_OFD_SETLK, &lk) == 0;
+bool Hold(int fd, unsigned set) {
+  return EachRun(set, [fd](struct flock& lk) {
+    lk.l_type = F_RDLCK;
+    return fcntl(fd, F_OFD_SETLK, &lk) == 0;
+  });
 }
 
 int FdOf(HANDLE file) { return static_cast<int>(reinterpret_cast<intptr_t>(file)); }
 HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(intptr_t{fd}); }
+
+BOOL Fail(DWORD error) {
+  SetLastError(error);
+  return FALSE;
+}
 
 // A file descriptor, or -1 with GetLastError set.
 int OpenFileShared(LPCSTR fileName, DWORD access, DWORD share, DWORD disposition) {
@@ -52,40 +78,59 @@ int OpenFileShared(LPCSTR fileName, DWORD access, DWORD share, DWORD disposition
   // A lock needs a readable descriptor; a write-only open reads too, unseen.
   if (writes && !reads) flags = (flags & ~O_WRONLY) | O_RDWR;
   if (disposition == CREATE_ALWAYS) flags |= O_CREAT;
+  if (disposition == CREATE_NEW) flags |= O_CREAT | O_EXCL;
 
   int fd = open(NativeFileName(fileName).c_str(), flags, 0666);
   if (fd < 0) {
-    SetLastError(ErrnoToWinError(errno));
+    SetLastError(errno == EEXIST ? ERROR_FILE_EXISTS : ErrnoToWinError(errno));
     return -1;
   }
-  // A folder opens for reading here but is no file to Windows.
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  // A folder opens for reading here but is no file to Windows. A file just
+  // made is neither a folder nor anything to empty.
+  struct stat st {};
+  if (disposition != CREATE_NEW && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     close(fd);
     SetLastError(ERROR_ACCESS_DENIED);
     return -1;
   }
   // Hold first, then look: of two opens racing each other, at least one sees
   // the other's locks, so both cannot succeed.
-  bool held = true;
-  if (reads) held = Hold(fd, kAccessRead);
-  if (held && writes) held = Hold(fd, kAccessWrite);
-  if (held && !(share & FILE_SHARE_READ)) held = Hold(fd, kDenyRead);
-  if (held && !(share & FILE_SHARE_WRITE)) held = Hold(fd, kDenyWrite);
-  const bool conflict = (reads && HeldByOthers(fd, kDenyRead)) || (writes && HeldByOthers(fd, kDenyWrite)) ||
-                        (!(share & FILE_SHARE_READ) && HeldByOthers(fd, kAccessRead)) ||
-                        (!(share & FILE_SHARE_WRITE) && HeldByOthers(fd, kAccessWrite));
-  if (!held || conflict) {
+  const unsigned held = (reads ? Bit(kAccessRead) : 0) | (writes ? Bit(kAccessWrite) : 0) |
+                        (share & FILE_SHARE_READ ? 0 : Bit(kDenyRead)) |
+                        (share & FILE_SHARE_WRITE ? 0 : Bit(kDenyWrite));
+  const unsigned conflicting = (reads ? Bit(kDenyRead) : 0) | (writes ? Bit(kDenyWrite) : 0) |
+                               (share & FILE_SHARE_READ ? 0 : Bit(kAccessRead)) |
+                               (share & FILE_SHARE_WRITE ? 0 : Bit(kAccessWrite));
+  if (!Hold(fd, held) || HeldByOthers(fd, conflicting)) {
     close(fd);
     SetLastError(ERROR_SHARING_VIOLATION);
     return -1;
   }
-  if (disposition == CREATE_ALWAYS && ftruncate(fd, 0) != 0) {
+  // Emptying an empty file is not free: some file systems then write the
+  // file back as soon as it is closed.
+  if (disposition == CREATE_ALWAYS && st.st_size != 0 && ftruncate(fd, 0) != 0) {
     SetLastError(ErrnoToWinError(errno));
     close(fd);
     return -1;
   }
   return fd;
+}
+
+// Why the file at native may not give its name to another by a rename: 0 when
+// it may. Every open here denies deletion to others, as Windows opens do
+// unless they share it.
+DWORD ReplaceRefusal(const std::string& native) {
+  if (access(native.c_str(), W_OK) != 0) return ErrnoToWinError(errno);
+  const int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  const bool inUse = HeldByOthers(fd, kEveryLockByte);
+  close(fd);
+  return inUse ? ERROR_SHARING_VIOLATION : 0;
+}
+
+BOOL Rename(const std::string& from, const std::string& to) {
+  if (rename(from.c_str(), to.c_str()) != 0) return Fail(ErrnoToWinError(errno));
+  return TRUE;
 }
 
 }  // namespace
@@ -235,4 +280,36 @@ BOOL CopyFileA(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists) {
     ok = false;
   }
   return ok ? TRUE : FALSE;
+}
+
+BOOL DeleteFileA(LPCSTR fileName) {
+  if (unlink(NativeFileName(fileName).c_str()) != 0) return Fail(ErrnoToWinError(errno));
+  return TRUE;
+}
+
+BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags) {
+  const std::string from = NativeFileName(existingFileName), to = NativeFileName(newFileName);
+  if (!(flags & MOVEFILE_REPLACE_EXISTING)) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0)
+      return Fail(errno == EEXIST ? ERROR_ALREADY_EXISTS : ErrnoToWinError(errno));
+    return TRUE;
+  }
+  const DWORD refusal = ReplaceRefusal(to);
+  if (refusal != 0 && refusal != ERROR_FILE_NOT_FOUND) return Fail(refusal);
+  return Rename(from, to);
+}
+
+BOOL ReplaceFileA(LPCSTR replacedFileName, LPCSTR replacementFileName, LPCSTR backupFileName, DWORD, void*, void*) {
+  if (backupFileName) return Fail(ERROR_INVALID_PARAMETER);
+  const std::string replaced = NativeFileName(replacedFileName), replacement = NativeFileName(replacementFileName);
+  struct stat st;
+  if (stat(replaced.c_str(), &st) != 0) return Fail(ErrnoToWinError(errno));
+  if (const DWORD refusal = ReplaceRefusal(replaced)) return Fail(refusal);
+  // Permission bits only: a set-user-ID bit must not pass to other bytes.
+  if (chmod(replacement.c_str(), st.st_mode & 0777) != 0) return Fail(ErrnoToWinError(errno));
+  // Not renamed over the old file: some file systems write a file renamed
+  // over another back at once, which makes replacing many small files slow.
+  if (unlink(replaced.c_str()) != 0) return Fail(ErrnoToWinError(errno));
+  if (rename(replacement.c_str(), replaced.c_str()) != 0) return Fail(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
+  return TRUE;
 }

@@ -20,6 +20,7 @@ constexpr DWORD GENERIC_READ = 0x80000000;
 constexpr DWORD GENERIC_WRITE = 0x40000000;
 constexpr DWORD FILE_SHARE_READ = 0x1;
 constexpr DWORD FILE_SHARE_WRITE = 0x2;
+constexpr DWORD CREATE_NEW = 1;
 constexpr DWORD CREATE_ALWAYS = 2;
 constexpr DWORD OPEN_EXISTING = 3;
 constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x01;
@@ -36,8 +37,9 @@ constexpr DWORD FILE_END = 2;
 // INVALID_HANDLE_VALUE with GetLastError set (ERROR_SHARING_VIOLATION when
 // another open, in this process or another, conflicts with the access or share
 // mode asked for). CREATE_ALWAYS creates or empties the file; it empties it
-// only once the share check has passed. Security, flags and template are
-// accepted and ignored.
+// only once the share check has passed. CREATE_NEW creates the file and fails
+// with ERROR_FILE_EXISTS when the name is taken. Security, flags and template
+// are accepted and ignored.
 HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD share, void* security, DWORD disposition, DWORD flags,
                    HANDLE templateFile);
 BOOL ReadFile(HANDLE file, void* buffer, DWORD toRead, DWORD* read, void* overlapped);
@@ -51,6 +53,28 @@ BOOL CloseHandle(HANDLE object);
 // failIfExists an existing target is left alone and the copy fails.
 // FALSE with GetLastError set on any failure.
 BOOL CopyFileA(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists);
+
+BOOL DeleteFileA(LPCSTR fileName);
+
+constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
+
+// Renames a file. With MOVEFILE_REPLACE_EXISTING a file already named
+// newFileName is replaced, unless it is open (ERROR_SHARING_VIOLATION: no open
+// here shares deletion) or may not be written (ERROR_ACCESS_DENIED); without
+// it the name must be free (ERROR_ALREADY_EXISTS). Other flags are ignored.
+BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags);
+
+constexpr LONG ERROR_UNABLE_TO_MOVE_REPLACEMENT = 1176;
+
+// Puts replacement in the place of replaced, which must exist
+// (ERROR_FILE_NOT_FOUND) and is refused as MoveFileExA refuses it; the file
+// that takes the name gets replaced's permission bits. A link to replaced
+// elsewhere keeps the old bytes. As on Windows it is no single step: with
+// ERROR_UNABLE_TO_MOVE_REPLACEMENT replaced is gone and replacement keeps its
+// name. Backups are not made (a backup name is ERROR_INVALID_PARAMETER);
+// flags, exclude and reserved are ignored.
+BOOL ReplaceFileA(LPCSTR replacedFileName, LPCSTR replacementFileName, LPCSTR backupFileName, DWORD flags,
+                  void* exclude, void* reserved);
 
 // FILE_ATTRIBUTE_DIRECTORY or FILE_ATTRIBUTE_NORMAL; INVALID_FILE_ATTRIBUTES
 // with GetLastError set when nothing is there.

@@ -136,7 +136,7 @@ TEST_F(ZipFiles, FailingEntryStopsTheExtraction) {
   saved.SetPosition(0);
   OpenZipStream(&saved, "wrong", back);
   EXPECT_EQ(ErrorText([&] { back->ExtractFiles(out_.Path().string(), ""); }), "文件密码不正确");
-  EXPECT_EQ(out_.Read("a.txt"), "");  // created before its data failed
+  EXPECT_TRUE(Tree(out_.Path()).empty());  // its data is read before its file is made
 }
 
 // ---- Hostile names: refused, naming the entry, and nothing written at all.

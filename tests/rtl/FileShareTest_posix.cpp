@@ -123,6 +123,28 @@ TEST_F(FileShare, ExclusiveCreatorInAnotherProcessRefusesEveryOpen) {
   EXPECT_THROW(TFileStream(name, fmOpenRead | fmShareDenyWrite), EFOpenError);
 }
 
+// A file that another process has open keeps its name and bytes: the new
+// file goes, and nothing is left beside the old one.
+TEST_F(FileShare, ReaderInAnotherProcessRefusesReplacement) {
+  Holder reader(name, fmOpenRead | fmShareDenyWrite);
+  ASSERT_TRUE(reader.Opened());
+  TReplacingFileStream file(name);
+  file.WriteBuffer("replaced", 8);
+  try {
+    file.Commit();
+    FAIL() << "replaced a file another process reads";
+  } catch (const EFCreateError& e) {
+    EXPECT_EQ(e.Message(), "Cannot create file \"" + name + "\". " + kSharingViolation);
+  }
+  EXPECT_EQ(FileText(name), "payload");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+  reader.Release();
+  TReplacingFileStream again(name);
+  again.WriteBuffer("replaced", 8);
+  again.Commit();
+  EXPECT_EQ(FileText(name), "replaced");
+}
+
 TEST_F(FileShare, SecondProcessSeesConflictsOfThisOne) {
   TFileStream reader(name, fmOpenRead | fmShareDenyWrite);
   EXPECT_FALSE(Holder(name, fmOpenReadWrite | fmShareDenyNone).Opened());

@@ -1,16 +1,20 @@
 // tarvik-zip: lists, builds and extracts zip archives with the library's own
 // archive code. Names on the command line and in the output are UTF-8; the
 // archive keeps them in GBK, as the library does.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "archive/QuarnZipFile.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
+#include "rtl/FileStream.h"
 #include "rtl/Format.h"
+#include "rtl/Mask.h"
 #include "rtl/Paths.h"
 #include "rtl/SysUtils.h"
 #include "tools/ReportFailure.h"
@@ -69,6 +73,36 @@ std::string Option(const Command& command, const std::string& name) {
   return found == command.Options.end() ? std::string() : found->second;
 }
 
+// A name from the command line in the code page, or an error: a character
+// that GBK lacks would name some other file, or match no name.
+std::string InCodePage(const std::string& utf8) {
+  std::string gbk;
+  if (!TryUtf8ToGbk(utf8, gbk))
+    throw std::runtime_error("\"" + utf8 + "\" has characters that the code page (GBK) lacks");
+  return gbk;
+}
+
+// A name as one field of one line: control characters, and bytes that start
+// no UTF-8 character, as \xHH.
+std::string Printable(const std::string& utf8) {
+  std::string out;
+  for (size_t i = 0; i < utf8.size();) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    const size_t n = c < 0x80 ? 1 : c < 0xC2 ? 0 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : c < 0xF5 ? 4 : 0;
+    bool whole = n > 0 && i + n <= utf8.size();
+    for (size_t k = 1; whole && k < n; ++k) whole = (static_cast<unsigned char>(utf8[i + k]) & 0xC0) == 0x80;
+    const bool c1 = n == 2 && c == 0xC2 && static_cast<unsigned char>(utf8[i + 1]) < 0xA0;
+    if (!whole || c < 0x20 || c == 0x7F || c1) {
+      out += Format("\\x%02x", c);
+      ++i;
+    } else {
+      out.append(utf8, i, n);
+      i += n;
+    }
+  }
+  return out;
+}
+
 std::string EntryTime(IZipFileEntry* entry) {
   int year, month, day, hour, minute, second, msec;
   try {
@@ -81,11 +115,42 @@ std::string EntryTime(IZipFileEntry* entry) {
   return Format("%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute, second);
 }
 
+// True when the file is empty or ends in the end record of an archive without
+// entries: an empty archive, not a file in which no archive was found.
+bool HoldsEmptyArchive(const std::string& archive) {
+  constexpr int kEndSize = 22;
+  TFileStream file(archive, fmOpenRead | fmShareDenyWrite);
+  const int64_t size = file.Size();
+  if (size == 0) return true;
+  const int64_t start = std::max<int64_t>(0, size - kEndSize - 0xFFFF);
+  std::string tail(static_cast<size_t>(size - start), '\0');
+  file.SetPosition(start);
+  file.ReadBuffer(tail.data(), static_cast<int32_t>(tail.size()));
+  auto number = [&](size_t at, int bytes) {
+    uint32_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(tail[at + i]);
+    return value;
+  };
+  for (size_t at = tail.size() >= kEndSize ? tail.size() - kEndSize + 1 : 0; at-- > 0;) {
+    if (number(at, 4) == kZipEndSignature && at + kEndSize + number(at + 20, 2) == tail.size())
+      return number(at + 10, 2) == 0;
+  }
+  return false;
+}
+
+// The library takes a file without any local record for an empty archive;
+// the tool neither reads nor replaces such a file unless it is one.
+void LoadArchive(IZipFile* zip, const std::string& archive, const std::string& shown) {
+  zip->LoadFromFile(archive);
+  if (zip->Count() == 0 && !HoldsEmptyArchive(archive))
+    throw std::runtime_error("no zip archive found in " + shown);
+}
+
 int List(IZipFile* zip) {
   for (int32_t i = 0; i < zip->Count(); ++i) {
     IntfPtr<IZipFileEntry> entry;
     zip->Entries(i, entry);
-    std::printf("%s\t%u\t%u\t%08x\t%s\n", GbkToUtf8(entry->Name()).c_str(),
+    std::printf("%s\t%u\t%u\t%08x\t%s\n", Printable(GbkToUtf8(entry->Name())).c_str(),
                 static_cast<uint32_t>(entry->UncompressedSize()), static_cast<uint32_t>(entry->CompressedSize()),
                 entry->CRC32(), EntryTime(entry.get()).c_str());
   }
@@ -96,24 +161,41 @@ int Add(const Command& command, IZipFile* zip, const std::string& archive) {
   int32_t attr = 0;
   const std::string attrText = Option(command, "--attr");
   if (!attrText.empty() && !TryStrToInt(attrText, attr)) Usage("--attr needs a 32-bit integer");
-  if (FileExists(archive)) zip->LoadFromFile(archive);
-  const int32_t added = zip->AddFiles(Utf8ToGbk(command.Positional[1]), Utf8ToGbk(Option(command, "--base")),
+  if (FileExists(archive)) LoadArchive(zip, archive, command.Positional[0]);
+  const int32_t added = zip->AddFiles(InCodePage(command.Positional[1]), InCodePage(Option(command, "--base")),
                                       command.Options.count("--no-recurse") == 0,
-                                      Utf8ToGbk(Option(command, "--mask")), attr);
+                                      InCodePage(Option(command, "--mask")), attr);
   zip->SaveToFile(archive);
   std::printf("tarvik-zip: added %d entries to %s\n", added, command.Positional[0].c_str());
   return 0;
 }
 
+// Without a password an encrypted entry cannot be read: say so before
+// anything is written.
+void RequirePassword(IZipFile* zip, const std::string& mask, const std::string& shown) {
+  const TMask matcher(mask.empty() ? "*" : mask);
+  for (int32_t i = 0; i < zip->Count(); ++i) {
+    IntfPtr<IZipFileEntry> entry;
+    zip->Entries(i, entry);
+    if (entry->Encrypted() && matcher.Matches(ToLocalName(entry->Name())))
+      throw std::runtime_error(shown + " is encrypted: give its password with --password");
+  }
+}
+
+int Extract(const Command& command, IZipFile* zip) {
+  const std::string dest = InCodePage(command.Positional[1]), mask = InCodePage(Option(command, "--mask"));
+  if (zip->Password().empty()) RequirePassword(zip, mask, command.Positional[0]);
+  zip->ExtractFiles(dest, mask);
+  return 0;
+}
+
 int Run(const Command& command) {
-  const std::string archive = Utf8ToGbk(command.Positional[0]);
+  const std::string archive = InCodePage(command.Positional[0]);
   IntfPtr<IZipFile> zip;
   CreateZipFile(Option(command, "--password"), zip);
   if (command.Name == "add") return Add(command, zip.get(), archive);
-  zip->LoadFromFile(archive);
-  if (command.Name == "list") return List(zip.get());
-  zip->ExtractFiles(Utf8ToGbk(command.Positional[1]), Utf8ToGbk(Option(command, "--mask")));
-  return 0;
+  LoadArchive(zip.get(), archive, command.Positional[0]);
+  return command.Name == "list" ? List(zip.get()) : Extract(command, zip.get());
 }
 
 }  // namespace
