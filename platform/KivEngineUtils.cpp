@@ -18,8 +18,8 @@ constexpr DWORD kExecutable = PAGE_EXECUTE | PAGE_EXECUTE_READ | PAGE_EXECUTE_RE
 constexpr DWORD kReadable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
                             PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
 
-// The region that holds address; State is not MEM_COMMIT unless its pages
-// can be touched.
+// The region that holds address; State 0 where the system tells nothing, or
+// for guard pages, which a touch would change.
 MEMORY_BASIC_INFORMATION MemoryAt(const void* address) {
   MEMORY_BASIC_INFORMATION memory{};
   if (!VirtualQuery(address, &memory, sizeof memory) || (memory.Protect & PAGE_GUARD)) memory.State = 0;
