@@ -21,15 +21,17 @@ void AdviseLargePages(void* memory, size_t size) {
 #endif
 }
 
+// Aligning costs up to a large page of address space per block, which only
+// large pages repay.
 void* AllocateLarge(size_t size) {
-  if (size < kLargePageSize) return ::operator new(size);
+  if (!kAsksForLargePages || size < kLargePageSize) return ::operator new(size);
   void* memory = ::operator new(size, std::align_val_t(kLargePageSize));
   AdviseLargePages(memory, size);
   return memory;
 }
 
 void FreeLarge(void* memory, size_t size) noexcept {
-  if (size < kLargePageSize)
+  if (!kAsksForLargePages || size < kLargePageSize)
     ::operator delete(memory);
   else
     ::operator delete(memory, std::align_val_t(kLargePageSize));

@@ -13,12 +13,19 @@ namespace kivengine {
 
 constexpr size_t kLargePageSize = size_t{2} << 20;
 
+// Whether this system is asked for large pages at all.
+#ifdef __linux__
+constexpr bool kAsksForLargePages = true;
+#else
+constexpr bool kAsksForLargePages = false;
+#endif
+
 // Asks for large pages for the whole large pages that lie within
 // [memory, memory + size); the bytes there are not changed.
 void AdviseLargePages(void* memory, size_t size);
 
-// size bytes, aligned to a large page (and advised) when size is at least
-// one; freed with FreeLarge and the same size.
+// size bytes; where large pages are asked for, aligned to a large page (and
+// advised) when size is at least one. Freed with FreeLarge and the same size.
 void* AllocateLarge(size_t size);
 void FreeLarge(void* memory, size_t size) noexcept;
 

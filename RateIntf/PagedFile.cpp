@@ -4,9 +4,13 @@
 #include <cstring>
 
 #include "rtl/Exceptions.h"
+#include "rtl/Stream.h"
 
 TPagedFile::TPagedFile(TFileStream* file) : FFile(file), FSize(file->Size()) {
-  FPages.resize(static_cast<size_t>((FSize + kPageSize - 1) / kPageSize));
+  const int64_t pages = FSize / kPageSize + (FSize % kPageSize != 0);
+  // A page table that memory cannot hold is refused, not cut short.
+  MemoryBlockSize(pages * static_cast<int64_t>(sizeof(FPages[0])));
+  FPages.resize(static_cast<size_t>(pages));
 }
 
 const char* TPagedFile::Page(int64_t index) {

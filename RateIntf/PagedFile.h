@@ -12,6 +12,7 @@
 
 class TPagedFile {
  public:
+  // std::bad_alloc for a file of more pages than a block of memory can list.
   explicit TPagedFile(TFileStream* file);
 
   // Copies count bytes from offset on into buffer; a block that runs past

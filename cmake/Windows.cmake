@@ -19,6 +19,13 @@ foreach(dll libstdc++-6.dll libgcc_s_dw2-1.dll libgcc_s_seh-1.dll libwinpthread-
 endforeach()
 file(COPY ${TARVIK_RUNTIME_DLLS} DESTINATION ${CMAKE_BINARY_DIR}/bin)
 
+# A 32-bit program may use the address space past 2 GB that a 64-bit Windows
+# gives it (4 GB there, 3 GB where the system is started so): a large request
+# holds a model of more bills.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  string(APPEND CMAKE_EXE_LINKER_FLAGS " -Wl,--large-address-aware")
+endif()
+
 # The system's declarations without the rarely used parts, and without the
 # min and max macros that would hide std::min and std::max; localtime_r as on
 # POSIX.

@@ -20,7 +20,11 @@ void CacheEngine(IKivEngine* engine) {
 
 }  // namespace
 
-void TKivEngine::Bind() { FEngine = static_cast<IKivEngine*>(PublishedBy(FLibHandle, KivEngineEntryName)); }
+// Code there is a current library's entry, no engine.
+void TKivEngine::Bind() {
+  void* published = PublishedBy(FLibHandle, KivEngineEntryName);
+  if (IsObjectOutsideCode(published)) FEngine = static_cast<IKivEngine*>(published);
+}
 
 void TKivEngine::CreateModel(bool Option, IntfPtr<IKivModel>& Result) { FEngine->CreateModel(Option, Result); }
 intptr_t TKivEngine::Reserved4(intptr_t A, intptr_t B, intptr_t C) { return FEngine->Reserved4(A, B, C); }

@@ -47,25 +47,25 @@ constexpr uint8_t KivFieldKindTable = 7;
 // "older" where they differ. The older engine makes models without a
 // parameter and has no GetModelParam, and its records have no AllowsFieldLoad.
 
-// The engine's reserved slots do nothing and answer 0 unless an engine says
-// otherwise.
+// The engine's reserved slots raise, as every reserved slot does, unless an
+// engine says otherwise.
 struct IKivEngine : IInterface {
   static constexpr TGUID IID = StringToGUID("{1B048041-1E81-4A41-8D30-73CCF78600AF}");
 #ifdef TARVIK_OLDER_VARIANT
   virtual void CreateModel(bool Option, IntfPtr<IKivModel>& Result) = 0;  // 3
-  virtual intptr_t Reserved4(intptr_t, intptr_t, intptr_t) { return 0; }
+  virtual intptr_t Reserved4(intptr_t, intptr_t, intptr_t) { KivReservedSlotCalled(); }
 #else
   virtual void CreateModel(bool Option, IInterface* Param, IntfPtr<IKivModel>& Result) = 0;  // 3
-  virtual intptr_t Reserved4(intptr_t, intptr_t, intptr_t, intptr_t) { return 0; }
+  virtual intptr_t Reserved4(intptr_t, intptr_t, intptr_t, intptr_t) { KivReservedSlotCalled(); }
 #endif
   virtual void GetLoader(IntfPtr<IKivModelLoader>& Result) = 0;  // 5
-  virtual intptr_t Reserved6(intptr_t) { return 0; }
-  virtual intptr_t Reserved7(intptr_t) { return 0; }
-  virtual intptr_t Reserved8(intptr_t) { return 0; }
+  virtual intptr_t Reserved6(intptr_t) { KivReservedSlotCalled(); }
+  virtual intptr_t Reserved7(intptr_t) { KivReservedSlotCalled(); }
+  virtual intptr_t Reserved8(intptr_t) { KivReservedSlotCalled(); }
 #ifndef TARVIK_OLDER_VARIANT
-  virtual intptr_t Reserved9(intptr_t) { return 0; }
+  virtual intptr_t Reserved9(intptr_t) { KivReservedSlotCalled(); }
   virtual void GetModelParam(IntfPtr<IInterface>& Result) = 0;  // 10
-  virtual intptr_t Reserved11(intptr_t) { return 0; }
+  virtual intptr_t Reserved11(intptr_t) { KivReservedSlotCalled(); }
 #endif
 };
 

@@ -41,9 +41,11 @@ std::string TKivEngine::ResolveEngineFileName(const std::string& FileName) {
   return full;
 }
 
-// The window-procedure field carries the entry, whatever its type.
+// The window-procedure field carries the entry, whatever its type; what is
+// no code of the library (an older library's engine) is no entry.
 KivEngineEntryProc TKivEngine::FindEntryProc(HMODULE Module, const std::string& EntryName) {
-  return reinterpret_cast<KivEngineEntryProc>(PublishedBy(Module, EntryName));
+  void* published = PublishedBy(Module, EntryName);
+  return IsCodeOf(Module, published) ? reinterpret_cast<KivEngineEntryProc>(published) : nullptr;
 }
 
 void TKivEngine::FindEngine(const std::string& FileName, IntfPtr<IKivEngine>& Result) {

@@ -6,10 +6,18 @@
 //   KIV_GAP(5, 7)   five reserved slots here in the current revision, seven
 //                   in the older
 //
-// An engine answers a reserved slot by doing nothing. The slots are named
-// after the line of their gap, so that the names stay unique in an interface
-// and the same in every file that includes it.
+// A reserved slot raises when it is called: a caller built for the other
+// revision reached it in place of an operation, and doing nothing would hand
+// it an empty model or a wrong answer. The slots are named after the line of
+// their gap, so that the names stay unique in an interface and the same in
+// every file that includes it.
 #pragma once
+
+#include "rtl/Exceptions.h"
+
+inline constexpr const char* SKivReservedSlot = "调用了引擎接口中没有的操作：调用方与引擎的接口版本不同";
+
+[[noreturn]] inline void KivReservedSlotCalled() { throw Exception(SKivReservedSlot); }
 
 #ifdef TARVIK_OLDER_VARIANT
 #define KIV_GAP(current, older) KIV_GAP_OF(older, __LINE__)
@@ -20,7 +28,7 @@
 #define KIV_GAP_OF(count, line) KIV_GAP_EXPAND(count, line)
 #define KIV_GAP_EXPAND(count, line) KIV_RESERVE_##count(Reserved##line##_)
 #define KIV_RESERVED_SLOT(prefix, n) \
-  virtual void prefix##n() {}
+  virtual void prefix##n() { KivReservedSlotCalled(); }
 
 // KIV_RESERVE_n(prefix): n reserved slots.
 #define KIV_RESERVE_0(p)

@@ -1,7 +1,6 @@
 #include "rtl/DateTime.h"
 
 #include <cmath>
-#include <ctime>
 
 #include "rtl/Exceptions.h"
 
@@ -85,16 +84,6 @@ void DecodeTime(TDateTime value, int& hour, int& minute, int& second, int& milli
   minute = static_cast<int>(msecs / 60000 % 60);
   second = static_cast<int>(msecs / 1000 % 60);
   millisecond = static_cast<int>(msecs % 1000);
-}
-
-TDateTime Now() {
-  timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local;
-  localtime_r(&now.tv_sec, &local);
-  return EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) +
-         EncodeTime(local.tm_hour, local.tm_min, local.tm_sec > 59 ? 59 : local.tm_sec,
-                    static_cast<int>(now.tv_nsec / 1000000));
 }
 
 uint32_t DateTimeToFileDate(TDateTime value) {

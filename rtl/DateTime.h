@@ -12,6 +12,12 @@ inline constexpr const char* STimeEncodeError = "Invalid argument to time encode
 // The current local date and time, to the millisecond.
 TDateTime Now();
 
+// The local date and time of a moment given in milliseconds since 1 January
+// 1970, 00:00 UTC, from the system's clock arithmetic (64-bit on every
+// build); EConvertError where the system cannot convert it or the year lies
+// outside 1 to 9999.
+TDateTime UnixTimeToLocal(int64_t milliseconds);
+
 // EConvertError for a date outside 1-9999 or a day past its month's end, and
 // for hours above 23, minutes or seconds above 59, milliseconds above 999.
 TDateTime EncodeDate(int year, int month, int day);

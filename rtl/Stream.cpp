@@ -1,6 +1,8 @@
 #include "rtl/Stream.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -11,6 +13,14 @@
 
 namespace {
 
+std::atomic<int64_t> memoryBlockLimit{PTRDIFF_MAX};
+
+// Where count bytes written at position into a block of memory end.
+int64_t EndInMemory(int64_t position, int32_t count) {
+  if (position > MemoryBlockLimit() - count) throw std::bad_alloc();
+  return position + count;
+}
+
 // Moves size bytes in pieces that a 32-bit count can carry.
 template <class Move>
 void InPieces(int64_t size, Move move) {
@@ -19,6 +29,15 @@ void InPieces(int64_t size, Move move) {
 }
 
 }  // namespace
+
+int64_t MemoryBlockLimit() { return memoryBlockLimit.load(std::memory_order_relaxed); }
+
+int64_t SetMemoryBlockLimit(int64_t limit) { return memoryBlockLimit.exchange(limit, std::memory_order_relaxed); }
+
+size_t MemoryBlockSize(int64_t size) {
+  if (size < 0 || size > MemoryBlockLimit()) throw std::bad_alloc();
+  return static_cast<size_t>(size);
+}
 
 int64_t TStream::Size() {
   int64_t position = Seek(0, TSeekOrigin::soCurrent);
@@ -79,9 +98,9 @@ int32_t TMemoryStream::Read(void* buffer, int32_t count) {
 
 int32_t TMemoryStream::Write(const void* buffer, int32_t count) {
   if (count <= 0 || FPosition < 0) return 0;
-  int64_t end = FPosition + count;
+  const int64_t end = EndInMemory(FPosition, count);
   if (end > FSize) {
-    if (end > FCapacity) SetCapacity(std::max(end, FCapacity + FCapacity / 4));
+    if (end > FCapacity) SetCapacity(std::max(end, std::min(FCapacity + FCapacity / 4, MemoryBlockLimit())));
     FSize = end;
   }
   std::memcpy(FMemory + FPosition, buffer, count);
@@ -106,7 +125,7 @@ void TMemoryStream::SetCapacity(int64_t capacity) {
     std::free(FMemory);
     FMemory = nullptr;
   } else {
-    char* grown = static_cast<char*>(std::realloc(FMemory, capacity));
+    char* grown = static_cast<char*>(std::realloc(FMemory, MemoryBlockSize(capacity)));
     if (!grown) throw std::bad_alloc();
     FMemory = grown;
   }
@@ -154,8 +173,8 @@ int32_t TStringStream::Read(void* buffer, int32_t count) {
 
 int32_t TStringStream::Write(const void* buffer, int32_t count) {
   if (count <= 0 || FPosition < 0) return 0;
-  int64_t end = FPosition + count;
-  if (end > Size()) FData.resize(end);
+  const int64_t end = EndInMemory(FPosition, count);
+  if (end > Size()) FData.resize(static_cast<size_t>(end));
   std::memcpy(FData.data() + FPosition, buffer, count);
   FPosition = end;
   return count;
@@ -166,6 +185,6 @@ int64_t TStringStream::Seek(int64_t offset, TSeekOrigin origin) {
 }
 
 void TStringStream::SetSize(int64_t size) {
-  FData.resize(size < 0 ? 0 : size);
+  FData.resize(MemoryBlockSize(std::max<int64_t>(size, 0)));
   if (FPosition > Size()) FPosition = Size();
 }

@@ -1,6 +1,7 @@
 // The class library's byte streams held in memory.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -33,6 +34,17 @@ class TStream : public TObject {
   // from its beginning. Returns the bytes copied.
   int64_t CopyFrom(TStream* source, int64_t count);
 };
+
+// The most bytes that one block of memory may take: as many as a pointer
+// difference spans on this build, unless lowered. A stream or buffer refuses
+// a 64-bit size past it with std::bad_alloc before it allocates anything,
+// where a 32-bit size_t would cut the size short. Any thread; tests lower it
+// to reach the refusal on a 64-bit build, and answer the limit they replace.
+int64_t MemoryBlockLimit();
+int64_t SetMemoryBlockLimit(int64_t limit);
+
+// size as a size_t, or std::bad_alloc when it is negative or past the limit.
+size_t MemoryBlockSize(int64_t size);
 
 // Read and Seek of a stream over size bytes of memory at data, at position:
 // reads stop at the end, and a position before the start reads nothing.

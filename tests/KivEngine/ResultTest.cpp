@@ -7,6 +7,24 @@
 #include "rtl/Format.h"
 #include "winport/Codepage.h"
 
+// The model as a host built for the other revision sees it: that revision's
+// SetLoadState stands where this one has reserved slots. Outside the unnamed
+// namespace, so that the compiler cannot take the call for one to the pure
+// function itself.
+struct OtherRevisionModel : IInterface {
+#ifdef TARVIK_OLDER_VARIANT
+  KIV_RESERVE_49(A) KIV_RESERVE_21(B)
+#else
+  KIV_RESERVE_49(A) KIV_RESERVE_13(B)
+#endif
+  virtual void SetLoadState(uint8_t State) = 0;
+};
+
+// Calls the model through the other revision's layout, as such a host does.
+__attribute__((no_sanitize("vptr"))) void SetLoadStateAsTheOtherRevision(IKivModel* model, uint8_t state) {
+  reinterpret_cast<OtherRevisionModel*>(model)->SetLoadState(state);
+}
+
 namespace {
 
 using namespace kivengine;
@@ -139,9 +157,14 @@ TEST_F(EngineTest, ResultRefusesOptionsItDoesNotHave) {
   EXPECT_TRUE(json.empty());
 }
 
-TEST_F(EngineTest, ReservedOperationsAnswerNothing) {
-  EXPECT_EQ(Engine->Reserved6(5), 0);
-  EXPECT_EQ(Engine->Reserved8(5), 0);
+// A caller that reaches a reserved slot learns that it was built for the
+// other revision, and nothing changes.
+TEST_F(EngineTest, ReservedOperationsRaise) {
+  EXPECT_EQ(MessageOf([&] { Engine->Reserved6(5); }), SKivReservedSlot);
+  EXPECT_EQ(MessageOf([&] { Engine->Reserved8(5); }), SKivReservedSlot);
+  IntfPtr<IKivModel> model = LoadModel(kItemModel);
+  EXPECT_EQ(MessageOf([&] { SetLoadStateAsTheOtherRevision(model.get(), KivLoadStateFilling); }), SKivReservedSlot);
+  EXPECT_EQ(TableOf(model.get(), "DB", "Item")->LoadState(), KivLoadStateDone);
 }
 
 }  // namespace

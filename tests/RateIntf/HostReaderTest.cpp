@@ -72,5 +72,24 @@ TEST_F(HostReader, ALibraryWithoutTemplateOrEngineBesideIt) {
   EXPECT_EQ(err, Utf8(u8"tarvik-host: 平台引擎文件 ") + missing + Utf8(u8" 不存在\n"));
 }
 
+// The other variant's engine library beside the library does not start: the
+// host reports it and ends cleanly.
+TEST_F(HostReader, AnEngineLibraryOfTheOtherVariantIsRefused) {
+  MakeLibrary();
+  const std::string other = Bin() + PathDelim + ByVariant<std::string>("older", "..") + PathDelim + "KivEngine.dll";
+  if (!std::filesystem::exists(other)) GTEST_SKIP() << "the other variant is not built";
+  const std::string beside = Scratch() + PathDelim + "beside" + PathDelim;
+  std::filesystem::create_directories(beside);
+  std::filesystem::copy_file(Bin() + PathDelim + TarvikLibraryFile, beside + TarvikLibraryFile);
+  std::filesystem::copy_file(other, beside + "KivEngine.dll");
+  std::filesystem::copy_file(TemplateFile(), Utf8Path(beside) / TemplateFile().filename());
+  std::string out, err;
+  EXPECT_EQ(RunProgram("tarvik-host",
+                       {"--library", beside + TarvikLibraryFile, "load", "1", "--password", "pw", "--codes", "010101001"},
+                       &out, &err),
+            1);
+  EXPECT_EQ(err, Utf8(u8"tarvik-host: 初始化的平台引擎文件 ") + beside + Utf8(u8"KivEngine.dll 失败\n"));
+}
+
 }  // namespace
 }  // namespace ratetest

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "rtl/Exceptions.h"
+#include "tests/MemoryLimit.h"
 #include "tests/ScratchFolder.h"
 
 namespace {
@@ -48,6 +49,28 @@ TEST_F(PagedFileTest, BlocksOutsideTheFileAreReadErrors) {
   EXPECT_THROW(pages.Read(-1, buffer, 1), EReadError);
   EXPECT_THROW(pages.Read(0, buffer, -1), EReadError);
   EXPECT_THROW(pages.Read(int64_t{1} << 40, buffer, 1), EReadError);
+}
+
+// A sparse file of 48 GiB: pages far past 4 GiB read as the file holds them,
+// and a page table past the memory limit is refused before it is made.
+TEST(PagedFile, PagesPastFourGigabytesAndATableMemoryCannotHold) {
+  ScratchFolder folder;
+  const int64_t size = (int64_t{48} << 30) + 1548;
+  {
+    TFileStream file(folder / "sparse", fmCreate);
+    file.SetSize(size - 2);
+    file.SetPosition(size - 2);
+    file.WriteBuffer("end", 2);
+  }
+  TFileStream file(folder / "sparse", fmOpenRead | fmShareDenyWrite);
+  {
+    TPagedFile pages(&file);
+    char buffer[4] = {'x', 'x', 'x', 'x'};
+    pages.Read(size - 4, buffer, 4);
+    EXPECT_EQ(std::string(buffer, 4), std::string("\0\0en", 4));
+  }
+  MemoryLimit limit(1 << 20);  // the table takes 786,433 pointers
+  EXPECT_THROW(TPagedFile pages(&file), std::bad_alloc);
 }
 
 }  // namespace

@@ -505,10 +505,13 @@ TEST(ZipArchive, LengthsBeyondTheRecordFieldsAreRefused) {
   TStringStream c;
   EXPECT_EQ(ErrorText([&] { many->SaveToStream(&c); }), Format(SZipFormatLimit, "条目数"));
 
-  // Data a stream cannot move in one call is refused before anything is stored.
-  IntfPtr<IZipFileEntry> huge = Add(NewArchive(), "h", "");
-  const std::string tooLong(size_t{INT32_MAX} + 1, '\0');
-  EXPECT_EQ(ErrorText([&] { huge->SetData(tooLong); }), Format(SZipFormatLimit, "数据长度"));
+  // Data a stream cannot move in one call is refused before anything is
+  // stored; a 32-bit build cannot hold such a string at all.
+  if (std::string().max_size() > size_t{INT32_MAX}) {
+    IntfPtr<IZipFileEntry> huge = Add(NewArchive(), "h", "");
+    const std::string tooLong(size_t{INT32_MAX} + 1, '\0');
+    EXPECT_EQ(ErrorText([&] { huge->SetData(tooLong); }), Format(SZipFormatLimit, "数据长度"));
+  }
 }
 
 TEST(ZipArchive, EntryOutlivingItsArchiveReadsNoFreedMemory) {

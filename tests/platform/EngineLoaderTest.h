@@ -13,9 +13,15 @@
 #include <string>
 
 #include "platform/KivEngineUtils.h"
+#include "rtl/Paths.h"
+#include "tests/Variant.h"
 
 inline std::string Bin() { return std::getenv("TARVIK_BIN"); }
 inline std::string EnginePath() { return Bin() + "/KivEngine.dll"; }
+// The engine library of the other variant, built beside this one's.
+inline std::string OtherVariantEnginePath() {
+  return ExpandFileName(Bin() + ByVariant<std::string>("/older", "/..") + "/KivEngine.dll");
+}
 
 inline bool IsLoaded(const std::string& path) {
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);

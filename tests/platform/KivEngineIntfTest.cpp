@@ -91,10 +91,12 @@ TEST(KivEngineIntf, OwnSlotsEndWhereTheRevisionSays) {
   EXPECT_EQ(SlotOf(&Extended<IKivField>::Next), Slot(45, 3 + 39));
 }
 
+// Sixteen digits of handle on a 64-bit build, eight on a 32-bit one.
 TEST(KivEngineIntf, ClassNameCarriesModuleAndProcessAtFullWidth) {
   HMODULE module = reinterpret_cast<HMODULE>(uintptr_t{0x10000000});
   std::string name = KivEngineClassName(module, "quarnsimpleplatform");
-  EXPECT_EQ(name, Format("com.velmora.shares.quarnsimpleplatform.0000000010000000%.8X", GetCurrentProcessId()));
+  const std::string handle = std::string(2 * sizeof(HMODULE) - 8, '0') + "10000000";
+  EXPECT_EQ(name, Format("com.velmora.shares.quarnsimpleplatform.%s%.8X", handle, GetCurrentProcessId()));
 }
 
 }  // namespace

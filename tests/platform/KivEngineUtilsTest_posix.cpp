@@ -91,6 +91,20 @@ TEST_F(KivEngineUtilsTest, LibraryWithoutAnEngineIsFreedAndRaises) {
   EXPECT_EQ(Message([&] { Get(notALibrary); }), Format(SKivEngineInitFailed, notALibrary));
 }
 
+// The engine library of the other variant publishes what this loader does
+// not take (an object where an entry belongs, or the reverse): it does not
+// start, is freed, and the right library loads after it.
+TEST_F(KivEngineUtilsTest, AnEngineLibraryOfTheOtherVariantIsRefusedAndFreed) {
+  const std::string other = OtherVariantEnginePath();
+  if (access(other.c_str(), F_OK) != 0) GTEST_SKIP() << "the other variant is not built";
+  EXPECT_EQ(Message([&] { Get(other); }), Format(SKivEngineInitFailed, other));
+  EXPECT_FALSE(IsLoaded(other));
+  EXPECT_EQ(Message([&] { Get(other); }), Format(SKivEngineInitFailed, other));
+  IntfPtr<IKivEngine> engine = Get("");
+  ASSERT_TRUE(engine);
+  EXPECT_TRUE(LoadModelWith(engine.get(), Bin() + "/预算综合单价库.Kiv"));
+}
+
 TEST_F(KivEngineUtilsTest, TheEngineOutlivesFinalizationWhileItIsHeld) {
   IntfPtr<IKivEngine> engine = Get("");
   KivEngineUtilsFinalize();

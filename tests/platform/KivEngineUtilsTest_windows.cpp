@@ -13,6 +13,7 @@
 #include "rtl/Format.h"
 #include "rtl/Paths.h"
 #include "tests/ScratchFolder.h"
+#include "tests/Variant.h"
 
 namespace {
 
@@ -82,6 +83,22 @@ TEST_F(KivEngineUtilsTest, LibraryWithoutEntryIsFreedAgain) {
     EXPECT_EQ(e.Message(), Format(SKivEngineInitFailed, noEntry));
   }
   EXPECT_EQ(GetModuleHandleA(noEntry.c_str()), nullptr);
+}
+
+// The other variant's engine library publishes what this loader does not
+// take: it does not start, is freed, and the right library loads after it.
+TEST_F(KivEngineUtilsTest, AnEngineLibraryOfTheOtherVariantIsRefusedAndFreed) {
+  const std::string other = ExpandFileName(std::string(std::getenv("TARVIK_BIN")) +
+                                           (kOlderVariant ? "\\..\\KivEngine.dll" : "\\older\\KivEngine.dll"));
+  if (!FileExists(other)) GTEST_SKIP() << "the other variant is not built";
+  try {
+    Get(other);
+    FAIL();
+  } catch (const EKivEngine& e) {
+    EXPECT_EQ(e.Message(), Format(SKivEngineInitFailed, other));
+  }
+  EXPECT_EQ(GetModuleHandleA(other.c_str()), nullptr);
+  EXPECT_TRUE(Get(""));
 }
 
 // The engine library raises with the class library's exception classes, which

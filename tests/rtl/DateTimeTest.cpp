@@ -77,4 +77,24 @@ TEST(DateTime, NowIsTheLocalTime) {
   EXPECT_NEAR(Now(), expected, 5.0 / 86400);
 }
 
+// Moments past January 2038 (where a 32-bit time_t ends) keep their date and
+// their milliseconds; the time zone moves them by whole quarters of an hour.
+TEST(DateTime, MomentsPast2038ConvertToTheLocalTime) {
+  const int64_t days = static_cast<int64_t>(EncodeDate(2040, 7, 1) - EncodeDate(1970, 1, 1));
+  const int64_t noon = (days * 86400 + 12 * 3600) * 1000;
+  const TDateTime local = UnixTimeToLocal(noon + 31250);
+  EXPECT_NEAR(local, EncodeDate(2040, 7, 1) + EncodeTime(12, 0, 31, 250), 14.0 / 24);
+  int hour, minute, second, millisecond;
+  DecodeTime(local, hour, minute, second, millisecond);
+  EXPECT_EQ(second * 1000 + millisecond, 31250);
+  EXPECT_NEAR(UnixTimeToLocal(-1) - UnixTimeToLocal(0), -1.0 / 86400000, 1e-9);
+}
+
+TEST(DateTime, MomentsTheDateCannotHoldRaise) {
+  const int64_t year10000 = int64_t{253402300800} * 1000 + 86400000;  // 2 January 10000, UTC
+  EXPECT_THROW(UnixTimeToLocal(year10000), EConvertError);
+  EXPECT_THROW(UnixTimeToLocal(INT64_MAX), EConvertError);
+  EXPECT_THROW(UnixTimeToLocal(INT64_MIN), EConvertError);
+}
+
 }  // namespace

@@ -2,12 +2,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <type_traits>
 
 #include "rtl/Assert.h"
 #include "rtl/FileStream.h"
 #include "rtl/Stream.h"
+#include "tests/MemoryLimit.h"
 
 namespace {
 
@@ -118,6 +120,49 @@ TEST(MemoryStream, ExchangeTradesBytesSizeAndPosition) {
   EXPECT_EQ(std::string(head), "ab");
   a.Clear();
   EXPECT_EQ(b.Size(), 100006);
+}
+
+// Sizes a 32-bit size_t would cut short are refused before anything is
+// allocated, and the stream keeps what it held.
+TEST(MemoryStream, SizesPastTheMemoryLimitAreRefused) {
+  MemoryLimit limit(1 << 20);
+  const int64_t tooLarge = (int64_t{48} << 30) + 1548;
+  TMemoryStream m;
+  TStringStream s;
+  for (TStream* stream : std::initializer_list<TStream*>{&m, &s}) {
+    stream->WriteBuffer("abc", 3);
+    EXPECT_THROW(stream->SetSize(tooLarge), std::bad_alloc);
+    EXPECT_EQ(stream->Size(), 3);
+    stream->SetPosition((1 << 20) - 1);
+    stream->WriteBuffer("x", 1);  // up to the limit
+    EXPECT_THROW(stream->Write("y", 1), std::bad_alloc);
+    EXPECT_EQ(stream->Size(), 1 << 20);
+    stream->SetPosition(0);
+    char head[3];
+    stream->ReadBuffer(head, 3);
+    EXPECT_EQ(std::string(head, 3), "abc");
+  }
+}
+
+// No position sum overflows: a write far past the end is refused.
+TEST(MemoryStream, WritingAtTheEndOfTheRangeIsRefused) {
+  TMemoryStream m;
+  TStringStream s;
+  for (TStream* stream : std::initializer_list<TStream*>{&m, &s}) {
+    stream->SetPosition(INT64_MAX - 1);
+    EXPECT_THROW(stream->Write("ab", 2), std::bad_alloc);
+    EXPECT_EQ(stream->Size(), 0);
+  }
+}
+
+// A sparse index file of 48 GiB is refused, not read into a cut-short buffer.
+TEST_F(FileStreamTest, LoadingAFileMemoryCannotHoldIsRefused) {
+  { TFileStream(name, fmCreate).SetSize((int64_t{48} << 30) + 1548); }
+  TFileStream file(name, fmOpenRead | fmShareDenyWrite);
+  MemoryLimit limit(1 << 30);
+  TMemoryStream m;
+  EXPECT_THROW(m.LoadFromStream(&file), std::bad_alloc);
+  EXPECT_EQ(m.Size(), 0);
 }
 
 TEST(StringStream, CopyFromTakesCountFromSourcePosition) {

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <memory>
+
+#include "winport/Errors.h"
+#include "winport/Module.h"
+#include "winport/VirtualMemory.h"
+
+namespace {
+
+const int kConstant = 42;
+
+MEMORY_BASIC_INFORMATION Query(const void* address) {
+  MEMORY_BASIC_INFORMATION info{};
+  EXPECT_EQ(VirtualQuery(address, &info, sizeof info), sizeof info);
+  return info;
+}
+
+HMODULE ModuleOf(const void* address) {
+  HMODULE module = nullptr;
+  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, static_cast<LPCSTR>(address), &module);
+  return module;
+}
+
+TEST(VirtualMemory, ModulePagesBelongToTheirModule) {
+  const void* code = reinterpret_cast<const void*>(&GetLastError);
+  MEMORY_BASIC_INFORMATION info = Query(code);
+  EXPECT_EQ(info.State, MEM_COMMIT);
+  EXPECT_EQ(info.Type, MEM_IMAGE);
+  EXPECT_EQ(info.AllocationBase, ModuleOf(code));
+  EXPECT_EQ(info.Protect, PAGE_EXECUTE_READ);
+  EXPECT_LE(static_cast<const char*>(info.BaseAddress), code);
+  EXPECT_GT(static_cast<const char*>(info.BaseAddress) + info.RegionSize, code);
+
+  info = Query(&kConstant);
+  EXPECT_EQ(info.Type, MEM_IMAGE);
+  EXPECT_EQ(info.AllocationBase, ModuleOf(&kConstant));
+  EXPECT_EQ(info.Protect & (PAGE_EXECUTE | PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE), 0u);
+}
+
+TEST(VirtualMemory, HeapIsPrivateReadWriteMemoryOfNoModule) {
+  auto block = std::make_unique<char[]>(64);
+  MEMORY_BASIC_INFORMATION info = Query(block.get());
+  EXPECT_EQ(info.State, MEM_COMMIT);
+  EXPECT_EQ(info.Type, MEM_PRIVATE);
+  EXPECT_EQ(info.Protect, PAGE_READWRITE);
+  EXPECT_EQ(ModuleOf(block.get()), nullptr);
+}
+
+TEST(VirtualMemory, InaccessiblePagesAreReservedAndUnmappedOnesFree) {
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  char* pages = static_cast<char*>(mmap(nullptr, 2 * page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  ASSERT_NE(pages, MAP_FAILED);
+  ASSERT_EQ(munmap(pages + page, page), 0);
+  MEMORY_BASIC_INFORMATION info = Query(pages + 10);
+  EXPECT_EQ(info.BaseAddress, pages);
+  EXPECT_EQ(info.State, MEM_RESERVE);
+  EXPECT_EQ(info.Protect, 0u);
+  info = Query(pages + page);
+  EXPECT_EQ(info.State, MEM_FREE);
+  EXPECT_EQ(info.AllocationBase, nullptr);
+  munmap(pages, page);
+
+  EXPECT_EQ(VirtualQuery(&info, &info, sizeof info - 1), 0u);
+}
+
+}  // namespace
