@@ -85,12 +85,15 @@ void SplitLastVersionPart(std::string& rest, std::string& part);
 
 // Packs a version of up to three parts of 0 to 255 into one integer, the last
 // part in bits 0-7 ("1.2" is 258). An empty part ends the parse. Anything else
-// malformed raises EKivException with code -1.
+// malformed raises EKivException with code -1. Part of the unit's interface;
+// nothing in the library calls it.
 int32_t VersionStrToInt(const std::string& s);
 
 #ifndef TARVIK_OLDER_VARIANT
-// Data-type name to code and code to name; built at load, freed at unload.
-// The older variant has no such tables, and the unit nothing to do at load.
+// Data-type name to code and code to name (another numbering than the
+// KivDataType codes of field values); built at load, freed at unload, and
+// read by nothing in the library. The older variant has no such tables, and
+// the unit nothing to do at load.
 extern TStrKeyHash* DataTypeCodes;
 extern TIntKeyStrHash* DataTypeNames;
 void InitDataTypeNames();
