@@ -11,11 +11,6 @@
 
 namespace kivengine {
 
-// The flag bits a field keeps as set.
-constexpr uint8_t kFlagBit1 = 0x02;
-constexpr uint8_t kFlagBit3 = 0x08;
-constexpr uint8_t kFlagBit5 = 0x20;
-
 // The value in the given class; false when it does not convert.
 bool Coerce(ValueClass valueClass, const Variant& value, Variant& result);
 

@@ -13,9 +13,10 @@ char Folded(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 
 
 ValueClass ClassOfDataType(int32_t dataType) {
   switch (dataType) {
-    case 1: return ValueClass::Boolean;
-    case 2: case 3: case 4: case 5: case 6: return ValueClass::Integer;
-    case 7: case 8: case 9: return ValueClass::Float;
+    case KivDataTypeBoolean: return ValueClass::Boolean;
+    case KivDataTypeInteger: case KivDataTypeShortInt: case KivDataTypeByte: case KivDataTypeSmallInt:
+    case KivDataTypeWord: return ValueClass::Integer;
+    case KivDataTypeDouble: case KivDataTypeCurrency: case KivDataTypeDateTime: return ValueClass::Float;
     default: return ValueClass::String;
   }
 }
@@ -83,7 +84,7 @@ bool TableDef::AddField(FieldDef field) {
   Fields.push_back(std::move(field));
   // Text slots follow the field slots: renumber them all.
   SlotCount = static_cast<int>(Fields.size());
-  for (FieldDef& f : Fields) f.TextSlot = f.Kind == 4 ? SlotCount++ : -1;
+  for (FieldDef& f : Fields) f.TextSlot = f.Kind == KivFieldKindText ? SlotCount++ : -1;
   return true;
 }
 

@@ -8,13 +8,15 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/KivEngineIntf.h"
+
 namespace kivengine {
 
 // How a data type's values are held and compared.
 enum class ValueClass : uint8_t { String, Boolean, Integer, Float };
 
-// Data types 0 to 11 (the value encodings of the record stream).
-constexpr int32_t kDataTypeCount = 12;
+// The class of a data type (KivDataType...); anything but a number or a
+// Boolean is text.
 ValueClass ClassOfDataType(int32_t dataType);
 
 // Names compare without ASCII case.
@@ -51,8 +53,8 @@ struct FieldDef {
   int32_t DataType = 0;
   uint8_t Kind = 0;
   ValueClass Class = ValueClass::String;   // of DataType
-  int TextSlot = -1;                        // kind 4: where a record keeps the field's text
-  std::shared_ptr<const TableDef> Nested;  // kind 7 only
+  int TextSlot = -1;                        // KivFieldKindText: where a record keeps the field's text
+  std::shared_ptr<const TableDef> Nested;  // KivFieldKindTable only
 };
 
 struct TableDef {

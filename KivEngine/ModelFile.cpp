@@ -14,9 +14,6 @@ namespace kivengine {
 
 namespace {
 
-constexpr const char* kTypeNames[kDataTypeCount] = {"ShortString", "Boolean", "Integer",  "ShortInt",
-                                                     "Byte",        "SmallInt", "Word",    "Double",
-                                                     "Currency",    "DateTime", "String",  "Memo"};
 constexpr size_t kMaxFields = 255;
 // Far above any real model; keeps a stray file from being read whole.
 constexpr int64_t kMaxModelFileSize = 16 << 20;
@@ -71,7 +68,7 @@ class Parser {
       } else if (FTokens[0] == "nested") {
         field.Nested = ParseTable(depth + 1);
         field.Name = field.Nested->Name;
-        field.Kind = 7;
+        field.Kind = KivFieldKindTable;
       } else {
         Fail(Format(SModelUnexpected, Name(0)));
       }
@@ -82,7 +79,7 @@ class Parser {
     table->KeyField = table->FieldIndex(keyName);
     if (table->KeyField < 0) Fail(Format(SModelBadKey, keyName, table->Name), startLine);
     const FieldDef& key = table->Fields[table->KeyField];
-    if (key.Kind == 7 || ClassOfDataType(key.DataType) != ValueClass::Integer)
+    if (key.Kind == KivFieldKindTable || ClassOfDataType(key.DataType) != ValueClass::Integer)
       Fail(Format(SModelBadKey, keyName, table->Name), startLine);
     return table;
   }
@@ -110,8 +107,8 @@ class Parser {
   std::string Name(size_t token) const { return Utf8ToGbk(FTokens[token]); }
 
   int32_t DataType(const std::string& word) const {
-    for (int32_t type = 0; type < kDataTypeCount; ++type)
-      if (FoldName(word) == FoldName(kTypeNames[type])) return type;
+    for (int32_t type = 0; type < KivDataTypeCount; ++type)
+      if (FoldName(word) == FoldName(kDataTypeWords[type])) return type;
     Fail(Format(SModelBadType, Utf8ToGbk(word)));
   }
 
@@ -122,7 +119,8 @@ class Parser {
       kind = std::stoi(word, &used);
     } catch (const std::exception&) {
     }
-    if (used != word.size() || kind < 0 || kind > 255 || kind == 7) Fail(Format(SModelBadKind, Utf8ToGbk(word)));
+    if (used != word.size() || kind < 0 || kind > 255 || kind == KivFieldKindTable)
+      Fail(Format(SModelBadKind, Utf8ToGbk(word)));
     return static_cast<uint8_t>(kind);
   }
 

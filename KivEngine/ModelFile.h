@@ -12,6 +12,11 @@ namespace kivengine {
 // since tables are read by recursion.
 inline constexpr int kMaxNesting = 32;
 
+// The words that name the data types in a model file (any letter case), by code.
+inline constexpr const char* kDataTypeWords[KivDataTypeCount] = {
+    "ShortString", "Boolean", "Integer",  "ShortInt", "Byte",   "SmallInt",
+    "Word",        "Double",  "Currency", "DateTime", "String", "Memo"};
+
 // The definition in the model file of that (GBK) name; an Exception that names
 // the file and the line when the text is not a valid model.
 ModelDef LoadModelFile(const std::string& fileName);

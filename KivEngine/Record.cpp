@@ -325,9 +325,9 @@ void TField::NestedTable(IntfPtr<IKivTable>& Result) {
   Result = Def().Kind == KivFieldKindTable ? FRecord->Nested(FIndex) : nullptr;
 }
 void TField::SetText(const std::string& Value) { FRecord->SetText(FIndex, Value); }
-void TField::SetFlagBit3(bool Value) { FRecord->SetFlag(FIndex, kFlagBit3, Value); }
+void TField::SetFlagBit3(bool Value) { FRecord->SetFlag(FIndex, KivFieldFlagBit3, Value); }
 void TField::SetIsNull(bool Value) { FRecord->SetNull(FIndex, Value); }
-void TField::SetFlagBit1(bool Value) { FRecord->SetFlag(FIndex, kFlagBit1, Value); }
-void TField::SetFlagBit5(bool Value) { FRecord->SetFlag(FIndex, kFlagBit5, Value); }
+void TField::SetFlagBit1(bool Value) { FRecord->SetFlag(FIndex, KivFieldFlagBit1, Value); }
+void TField::SetFlagBit5(bool Value) { FRecord->SetFlag(FIndex, KivFieldFlagBit5, Value); }
 
 }  // namespace kivengine

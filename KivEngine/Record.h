@@ -94,7 +94,6 @@ class TRecord final : public Implements<TModelObject, IKivRecord> {
 
   // Values, read in the field's class; a null field's slot means nothing.
   bool IsNull(int field) const { return States()[field] & kNullState; }
-  uint8_t Flags(int field) const { return States()[field] & ~kNullState; }
   int32_t Integer(int field) const { return static_cast<int32_t>(Slots()[field]); }
   double Float(int field) const { return std::bit_cast<double>(Slots()[field]); }
   bool Boolean(int field) const { return Slots()[field] != 0; }

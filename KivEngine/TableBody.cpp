@@ -1,6 +1,5 @@
 #include "KivEngine/TableBody.h"
 
-#include <cstring>
 #include <string>
 
 #include "KivEngine/Messages.h"
@@ -8,6 +7,7 @@
 #include "KivEngine/Table.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
+#include "rtl/LittleEndian.h"
 
 namespace kivengine {
 
@@ -27,11 +27,9 @@ class BodyReader {
   template <class T>
   T Read() {
     if (Remaining() < static_cast<int64_t>(sizeof(T))) Fail(SBodyTruncated);
-    unsigned char bytes[sizeof(T)];
+    uint8_t bytes[sizeof(T)];
     FStream.ReadBuffer(bytes, sizeof bytes);
-    T value;
-    std::memcpy(&value, bytes, sizeof value);  // the build's byte order is little-endian
-    return value;
+    return GetLE<T>(bytes);
   }
 
   std::string ReadString(int32_t length) {
@@ -45,15 +43,16 @@ class BodyReader {
   // Reads a value of the data type into the record's field.
   void ReadValue(TRecord& record, int field, int32_t dataType) {
     switch (dataType) {
-      case 0: return record.SetString(field, ReadString(Read<uint8_t>()));
-      case 1: return record.SetBoolean(field, Read<uint8_t>() != 0);
-      case 2: return record.SetInteger(field, Read<int32_t>());
-      case 3: return record.SetInteger(field, Read<int8_t>());
-      case 4: return record.SetInteger(field, Read<uint8_t>());
-      case 5: return record.SetInteger(field, Read<int16_t>());
-      case 6: return record.SetInteger(field, Read<uint16_t>());
-      case 7: case 8: case 9: return record.SetFloat(field, Read<double>());
-      default: return record.SetString(field, ReadString(Read<int32_t>()));
+      case KivDataTypeShortString: return record.SetString(field, ReadString(Read<uint8_t>()));
+      case KivDataTypeBoolean: return record.SetBoolean(field, Read<uint8_t>() != 0);
+      case KivDataTypeInteger: return record.SetInteger(field, Read<int32_t>());
+      case KivDataTypeShortInt: return record.SetInteger(field, Read<int8_t>());
+      case KivDataTypeByte: return record.SetInteger(field, Read<uint8_t>());
+      case KivDataTypeSmallInt: return record.SetInteger(field, Read<int16_t>());
+      case KivDataTypeWord: return record.SetInteger(field, Read<uint16_t>());
+      case KivDataTypeDouble: case KivDataTypeCurrency: case KivDataTypeDateTime:
+        return record.SetFloat(field, Read<double>());
+      default: return record.SetString(field, ReadString(Read<int32_t>()));  // String, Memo
     }
   }
 
@@ -67,8 +66,8 @@ void ReadRecord(TStream& stream, BodyReader& reader, TRecord& record) {
   for (int field = 0; field < static_cast<int>(def.Fields.size()); ++field) {
     const FieldDef& fieldDef = def.Fields[field];
     const uint8_t flags = reader.Read<uint8_t>();
-    for (uint8_t bit : {kFlagBit1, kFlagBit3, kFlagBit5}) record.SetFlag(field, bit, flags & bit);
-    if (flags & 0x01)
+    for (uint8_t bit : {KivFieldFlagBit1, KivFieldFlagBit3, KivFieldFlagBit5}) record.SetFlag(field, bit, flags & bit);
+    if (flags & KivFieldFlagNull)
       record.SetNull(field, true);
     else if (fieldDef.Kind == KivFieldKindTable)
       ReadTableBody(stream, *record.Nested(field));

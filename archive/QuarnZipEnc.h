@@ -9,13 +9,13 @@
 #include "rtl/Stream.h"
 
 // CRC-32 of the bytes of s, as zip and zlib compute it; 0 for the empty string.
+// Part of the unit's interface; the archive itself takes BufferCrc32.
 uint32_t StringCrc32(const std::string& s);
 // The same over count bytes at data.
 uint32_t BufferCrc32(const void* data, size_t count);
-// One table step of the reflected CRC-32 (no pre- or post-inversion).
+// One table step of the reflected CRC-32 (no pre- or post-inversion). Part of
+// the unit's interface; nothing in the library calls it.
 uint32_t UpdateCrc32(uint8_t b, uint32_t crc);
-// The same steps over a buffer, for callers that hold bytes rather than a string.
-uint32_t UpdateCrc32Buffer(const void* data, size_t count, uint32_t crc);
 
 // Load-time hook: the header generator starts from seed 0 in every process, so
 // the first header made with a given passphrase and check is always the same.
@@ -51,8 +51,6 @@ class TZipEncryptEngine : public TObject {
   // bits 16-23 and 24-31 of check.
   void CreateHeader(TZipHeader& header, const std::string& passphrase, uint32_t check);
   void EncodeBuffer(void* buffer, int32_t count);
-
-  bool HeaderCreated() const { return FHeaderCreated; }
 
  private:
   bool FHeaderCreated = false;

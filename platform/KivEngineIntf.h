@@ -37,11 +37,40 @@ struct IKivField;
 constexpr uint8_t KivLoadStateFilling = 1;
 constexpr uint8_t KivLoadStateDone = 2;
 
-// Field kinds with layouts of their own in the record stream.
+// Field kinds with layouts of their own in the record stream; any other kind
+// is plain. A kind-4 field carries a text beside its value, a kind-7 field a
+// table in each record.
 constexpr uint8_t KivFieldKindText = 4;
 constexpr uint8_t KivFieldKindDeferred = 5;
 constexpr uint8_t KivFieldKindTracked = 6;
 constexpr uint8_t KivFieldKindTable = 7;
+
+// Data types: the low seven bits of a field's DataType, which select how its
+// value is encoded in record streams and table bodies (little-endian numbers,
+// 8-bit text without a terminator). Codes 12 to 127 encode nothing.
+constexpr int32_t KivDataTypeMask = 0x7F;
+constexpr int32_t KivDataTypeShortString = 0;  // uint8 length, then the bytes
+constexpr int32_t KivDataTypeBoolean = 1;      // one byte, 0 False
+constexpr int32_t KivDataTypeInteger = 2;      // int32
+constexpr int32_t KivDataTypeShortInt = 3;     // int8
+constexpr int32_t KivDataTypeByte = 4;         // uint8
+constexpr int32_t KivDataTypeSmallInt = 5;     // int16
+constexpr int32_t KivDataTypeWord = 6;         // uint16
+constexpr int32_t KivDataTypeDouble = 7;       // IEEE 754 double, as are the next two
+constexpr int32_t KivDataTypeCurrency = 8;
+constexpr int32_t KivDataTypeDateTime = 9;
+constexpr int32_t KivDataTypeString = 10;  // int32 length, then the bytes
+constexpr int32_t KivDataTypeMemo = 11;    // as String
+constexpr int32_t KivDataTypeCount = 12;
+
+// Bits of the flags byte that opens each field in record streams and table
+// bodies. Bit 0 makes the field null; bits 1, 3 and 5 go to SetFlagBit1,
+// SetFlagBit3 and SetFlagBit5. In the record stream bit 1 also means that no
+// value follows, and bit 3 takes part in making a kind-6 field null.
+constexpr uint8_t KivFieldFlagNull = 0x01;
+constexpr uint8_t KivFieldFlagBit1 = 0x02;
+constexpr uint8_t KivFieldFlagBit3 = 0x08;
+constexpr uint8_t KivFieldFlagBit5 = 0x20;
 
 // Slot numbers below are the current revision's; the older revision's follow
 // "older" where they differ. The older engine makes models without a

@@ -21,22 +21,11 @@ constexpr int kLineSkipValue = 1138;
 constexpr const char* SNotLoading = "当前操作只能在装载期执行";
 constexpr int32_t kNotLoadingCode = 44;
 
-// Bits of the flags byte that opens every field.
-constexpr uint8_t kFlagNull = 0x01;
-constexpr uint8_t kFlagNoValue = 0x02;
-constexpr uint8_t kFlagBit3 = 0x08;
-constexpr uint8_t kFlagBit5 = 0x20;
-
-// Data types 0 to 11 select a value encoding; the top bit of the seven-bit
-// code space and everything above 11 are not encodings.
-constexpr int32_t kDataTypeMask = 0x7F;
-constexpr int32_t kLastDataType = 11;
-
 // The field's encoding, checked before any value byte is read, so that a
 // failure leaves the stream right after the flags byte.
 int32_t ValueEncoding(IKivField* field, int assertLine) {
-  const int32_t dataType = field->DataType() & kDataTypeMask;
-  Assert(dataType <= kLastDataType, kAssertionFailure, kUnit, assertLine);
+  const int32_t dataType = field->DataType() & KivDataTypeMask;
+  Assert(dataType < KivDataTypeCount, kAssertionFailure, kUnit, assertLine);
   return dataType;
 }
 
@@ -66,15 +55,15 @@ class TStreamReader {
 template <class In, class Take>
 void ReadValue(In& in, int32_t encoding, std::string& text, Take&& take) {
   switch (encoding) {
-    case 0: in.ShortString(text); return take(static_cast<const std::string&>(text));
-    case 1: return take(in.Bool());
-    case 2: return take(in.Int32());
-    case 3: return take(int32_t{in.Int8()});
-    case 4: return take(int32_t{in.UInt8()});
-    case 5: return take(int32_t{in.Int16()});
-    case 6: return take(int32_t{in.UInt16()});
-    case 7: case 8: case 9: return take(in.Double());
-    default: in.LongString(text); return take(static_cast<const std::string&>(text));  // 10, 11
+    case KivDataTypeShortString: in.ShortString(text); return take(static_cast<const std::string&>(text));
+    case KivDataTypeBoolean: return take(in.Bool());
+    case KivDataTypeInteger: return take(in.Int32());
+    case KivDataTypeShortInt: return take(int32_t{in.Int8()});
+    case KivDataTypeByte: return take(int32_t{in.UInt8()});
+    case KivDataTypeSmallInt: return take(int32_t{in.Int16()});
+    case KivDataTypeWord: return take(int32_t{in.UInt16()});
+    case KivDataTypeDouble: case KivDataTypeCurrency: case KivDataTypeDateTime: return take(in.Double());
+    default: in.LongString(text); return take(static_cast<const std::string&>(text));  // String, Memo
   }
 }
 
@@ -101,10 +90,10 @@ bool TableLoading(IKivRecord* record) {
 template <class In>
 void LoadPlain(In& in, IKivField* field, std::string& text) {
   const uint8_t flags = in.UInt8();
-  field->SetFlagBit5(flags & kFlagBit5);
-  field->SetFlagBit1(flags & kFlagNoValue);
-  if (flags & kFlagNoValue) return;
-  if (flags & kFlagNull) {
+  field->SetFlagBit5(flags & KivFieldFlagBit5);
+  field->SetFlagBit1(flags & KivFieldFlagBit1);
+  if (flags & KivFieldFlagBit1) return;  // no value follows
+  if (flags & KivFieldFlagNull) {
     field->SetIsNull(true);
     return;
   }
@@ -124,7 +113,7 @@ bool FieldLoadRefused(IKivField* field) {
 template <class In>
 void SkipPlain(In& in, IKivField* field, std::string& text) {
   const uint8_t flags = in.UInt8();
-  if (flags & (kFlagNull | kFlagNoValue)) return;
+  if (flags & (KivFieldFlagNull | KivFieldFlagBit1)) return;
   ReadValue(in, ValueEncoding(field, kLineSkipValue), text, [](const auto&) {});
 }
 #endif
@@ -147,8 +136,8 @@ void LoadText(In& in, IKivField* field, bool flag, std::string& text) {
     LoadUnlessRefused(in, field, text);
   } else {
     const uint8_t flags = in.UInt8();
-    if (flags & kFlagNull) field->SetIsNull(true);
-    field->SetFlagBit5(flags & kFlagBit5);
+    if (flags & KivFieldFlagNull) field->SetIsNull(true);
+    field->SetFlagBit5(flags & KivFieldFlagBit5);
   }
   in.LongString(text);
   field->SetText(text);
@@ -157,9 +146,9 @@ void LoadText(In& in, IKivField* field, bool flag, std::string& text) {
 template <class In>
 void LoadTracked(In& in, IKivField* field, bool flag, std::string& text) {
   const uint8_t flags = in.UInt8();
-  field->SetFlagBit1(flags & kFlagNoValue);
-  if (flags & kFlagNoValue) return;
-  if ((flags & kFlagBit3) && (!flag || (flags & kFlagNull))) {
+  field->SetFlagBit1(flags & KivFieldFlagBit1);
+  if (flags & KivFieldFlagBit1) return;
+  if ((flags & KivFieldFlagBit3) && (!flag || (flags & KivFieldFlagNull))) {
     field->SetIsNull(true);
   } else {
     StoreValue(in, field, text);
@@ -169,8 +158,8 @@ void LoadTracked(In& in, IKivField* field, bool flag, std::string& text) {
   IntfPtr<IKivRecord> record;
   field->OwnerRecord(record);
   if (TableLoading(record.get()) || record->RecordIndex() == -1) {
-    field->SetFlagBit3(flags & kFlagBit3);
-  } else if (flags & kFlagBit3) {
+    field->SetFlagBit3(flags & KivFieldFlagBit3);
+  } else if (flags & KivFieldFlagBit3) {
     field->SetFlagBit3(true);
   }
 }
@@ -178,7 +167,7 @@ void LoadTracked(In& in, IKivField* field, bool flag, std::string& text) {
 template <class In>
 void LoadNestedTable(In& in, IKivField* field) {
   const uint8_t flags = in.UInt8();
-  if (flags & kFlagNull) return;
+  if (flags & KivFieldFlagNull) return;
   IntfPtr<IKivTable> table;
   field->NestedTable(table);
   TKivTableStreamBuilder::LoadFromStream(in.Stream(), table.get());

@@ -16,7 +16,8 @@ class TKivTableStreamBuilder : public TQuarnRefCntIntfObject {
 };
 
 // One field: a flags byte, then what the field's kind and the flags call for.
-// flag selects the second layout of kinds 4, 5 and 6.
+// flag selects the second layout of kinds 4, 5 and 6. Nothing in the library
+// calls it: the record decoder reads its fields through the same code.
 class TKivFieldStreamBuilder : public TQuarnRefCntIntfObject {
  public:
   TKivFieldStreamBuilder() = delete;

@@ -1,13 +1,13 @@
 #include "platform/KivUtils.h"
 
 #include <algorithm>
-#include <bit>
 #include <memory>
 #include <utility>
 
 #include "platform/ChineseFormats.h"
 #include "platform/KivException.h"
 #include "rtl/Exceptions.h"
+#include "rtl/LittleEndian.h"
 #include "rtl/SysUtils.h"
 
 namespace {
@@ -15,14 +15,11 @@ namespace {
 constexpr const char* SInvalidVersion = "非法版本号[%s]，版本号范围必须为[0,255]，且不允许带Build号";
 constexpr int32_t kInvalidVersionCode = -1;
 
-// n little-endian bytes as an unsigned number.
-template <int n>
-uint64_t ReadLittleEndian(TStream* stream) {
-  uint8_t bytes[n];
-  stream->ReadBuffer(bytes, n);
-  uint64_t v = 0;
-  for (int i = n - 1; i >= 0; --i) v = v << 8 | bytes[i];
-  return v;
+template <class T>
+T ReadLE(TStream* stream) {
+  uint8_t bytes[sizeof(T)];
+  stream->ReadBuffer(bytes, sizeof bytes);
+  return GetLE<T>(bytes);
 }
 
 void ReadBytes(TStream* stream, std::string& s, int64_t n) {
@@ -39,13 +36,13 @@ void ReadBytes(TStream* stream, std::string& s, int64_t n) {
 
 }  // namespace
 
-int32_t ReadInt32(TStream* stream) { return static_cast<int32_t>(ReadLittleEndian<4>(stream)); }
-uint8_t ReadUInt8(TStream* stream) { return static_cast<uint8_t>(ReadLittleEndian<1>(stream)); }
-int8_t ReadInt8(TStream* stream) { return static_cast<int8_t>(ReadLittleEndian<1>(stream)); }
-int16_t ReadInt16(TStream* stream) { return static_cast<int16_t>(ReadLittleEndian<2>(stream)); }
-uint16_t ReadUInt16(TStream* stream) { return static_cast<uint16_t>(ReadLittleEndian<2>(stream)); }
-uint8_t ReadBool(TStream* stream) { return static_cast<uint8_t>(ReadLittleEndian<1>(stream)); }
-double ReadDouble(TStream* stream) { return std::bit_cast<double>(ReadLittleEndian<8>(stream)); }
+int32_t ReadInt32(TStream* stream) { return ReadLE<int32_t>(stream); }
+uint8_t ReadUInt8(TStream* stream) { return ReadLE<uint8_t>(stream); }
+int8_t ReadInt8(TStream* stream) { return ReadLE<int8_t>(stream); }
+int16_t ReadInt16(TStream* stream) { return ReadLE<int16_t>(stream); }
+uint16_t ReadUInt16(TStream* stream) { return ReadLE<uint16_t>(stream); }
+uint8_t ReadBool(TStream* stream) { return ReadLE<uint8_t>(stream); }
+double ReadDouble(TStream* stream) { return ReadLE<double>(stream); }
 
 void ReadShortString(TStream* stream, std::string& s) { ReadBytes(stream, s, ReadUInt8(stream)); }
 

@@ -2,11 +2,11 @@
 // version numbers, and the engine's data-type name tables (current variant).
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <string>
 
 #include "platform/QuarnHashUtils.h"
+#include "rtl/LittleEndian.h"
 #include "rtl/Stream.h"
 
 // Each reader takes one value at the stream's position and moves past it. A
@@ -42,13 +42,13 @@ class TMemoryStreamReader {
   TMemoryStreamReader(const TMemoryStreamReader&) = delete;
   TMemoryStreamReader& operator=(const TMemoryStreamReader&) = delete;
 
-  int32_t Int32() { return static_cast<int32_t>(Take<4>()); }
-  uint8_t UInt8() { return static_cast<uint8_t>(Take<1>()); }
-  int8_t Int8() { return static_cast<int8_t>(Take<1>()); }
-  int16_t Int16() { return static_cast<int16_t>(Take<2>()); }
-  uint16_t UInt16() { return static_cast<uint16_t>(Take<2>()); }
-  uint8_t Bool() { return Take<1>(); }
-  double Double() { return std::bit_cast<double>(Take<8>()); }
+  int32_t Int32() { return Take<int32_t>(); }
+  uint8_t UInt8() { return Take<uint8_t>(); }
+  int8_t Int8() { return Take<int8_t>(); }
+  int16_t Int16() { return Take<int16_t>(); }
+  uint16_t UInt16() { return Take<uint16_t>(); }
+  uint8_t Bool() { return Take<uint8_t>(); }
+  double Double() { return Take<double>(); }
   void ShortString(std::string& s) { Bytes(s, UInt8()); }
   void LongString(std::string& s) { Bytes(s, Int32()); }
 
@@ -62,12 +62,11 @@ class TMemoryStreamReader {
   void Resume();
 
  private:
-  template <int n>
-  uint64_t Take() {
-    if (FPosition < 0 || FSize - FPosition < n) CutOff();
-    uint64_t v = 0;
-    for (int i = n - 1; i >= 0; --i) v = v << 8 | FBytes[FPosition + i];
-    FPosition += n;
+  template <class T>
+  T Take() {
+    if (FPosition < 0 || FSize - FPosition < static_cast<int64_t>(sizeof(T))) CutOff();
+    const T v = GetLE<T>(FBytes + FPosition);
+    FPosition += sizeof(T);
     return v;
   }
   void Bytes(std::string& s, int64_t n);
@@ -86,12 +85,15 @@ void SplitLastVersionPart(std::string& rest, std::string& part);
 
 // Packs a version of up to three parts of 0 to 255 into one integer, the last
 // part in bits 0-7 ("1.2" is 258). An empty part ends the parse. Anything else
-// malformed raises EKivException with code -1.
+// malformed raises EKivException with code -1. Part of the unit's interface;
+// nothing in the library calls it.
 int32_t VersionStrToInt(const std::string& s);
 
 #ifndef TARVIK_OLDER_VARIANT
-// Data-type name to code and code to name; built at load, freed at unload.
-// The older variant has no such tables, and the unit nothing to do at load.
+// Data-type name to code and code to name (another numbering than the
+// KivDataType codes of field values); built at load, freed at unload, and
+// read by nothing in the library. The older variant has no such tables, and
+// the unit nothing to do at load.
 extern TStrKeyHash* DataTypeCodes;
 extern TIntKeyStrHash* DataTypeNames;
 void InitDataTypeNames();

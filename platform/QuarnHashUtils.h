@@ -62,13 +62,13 @@ class TKeyHash : public TObject {
   }
   // The first node, in chain order, whose key equals key; nullptr if none.
   const Node* Find(const Key& key) const;
-  // Frees every node and returns to the initial bucket count.
+  // Frees every node and returns to the initial bucket count. Part of the
+  // table's interface; nothing in the library calls it.
   void Clear();
 
   int32_t Count() const { return FCount; }
   int32_t BucketCount() const { return static_cast<int32_t>(FBuckets.size()); }
   int32_t InitialCapacity() const { return FInitialCapacity; }
-  bool AllowDuplicates() const { return FAllowDuplicates; }
   bool AutoGrow() const { return FAutoGrow; }
 
   virtual uint32_t HashOf(const Key& key) const = 0;

@@ -24,8 +24,7 @@ class TBitmap : public TObject {
   // SetHandle. The bitmap keeps its size meanwhile.
   HBITMAP ReleaseHandle();
 
-  // The palette, nil when there is none. The bitmap keeps it.
-  HPALETTE Palette() const { return FPalette; }
+  // Takes a palette over (freeing the one held); nil for none.
   void SetPalette(HPALETTE palette);
   // Hands the palette to the caller, who frees it.
   HPALETTE ReleasePalette();

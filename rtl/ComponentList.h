@@ -32,7 +32,6 @@ class TComponentList : public TObject {
   TComponentList& operator=(const TComponentList&) = delete;
   ~TComponentList() override;
 
-  bool OwnsObjects() const { return FOwnsObjects; }
   int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
   // Index checks raise EListError "List index out of bounds (%d)".
   TComponent* Items(int32_t index) const;

@@ -1,6 +1,5 @@
 #include "rtl/Graphics.h"
 
-#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -18,11 +17,6 @@ HGDIOBJ TGraphicsObject::Handle() {
 void TGraphicsObject::Changed() {
   if (OnChange) OnChange();
   if (FHandle) DeleteObject(std::exchange(FHandle, nullptr));
-}
-
-void TFont::SetName(const std::string& name) {
-  FName = name;
-  Changed();
 }
 
 int TFont::Size() const { return -MulDiv(FHeight, 72, kScreenPixelsPerInch); }
@@ -44,7 +38,9 @@ HGDIOBJ TFont::CreateHandle() {
   log.lfHeight = FHeight;
   log.lfWeight = 400;
   log.lfCharSet = 1;  // DEFAULT_CHARSET
-  std::memcpy(log.lfFaceName, FName.data(), std::min(FName.size(), sizeof log.lfFaceName - 1));
+  static constexpr char kFaceName[] = "宋体";
+  static_assert(sizeof kFaceName <= sizeof log.lfFaceName);
+  std::memcpy(log.lfFaceName, kFaceName, sizeof kFaceName);
   return CreateFontIndirectA(&log);
 }
 
@@ -53,17 +49,7 @@ void TPen::SetColor(TColor color) {
   Changed();
 }
 
-void TPen::SetWidth(int width) {
-  FWidth = width;
-  Changed();
-}
-
-void TPen::SetStyle(TPenStyle style) {
-  FStyle = style;
-  Changed();
-}
-
-HGDIOBJ TPen::CreateHandle() { return CreatePen(FStyle == TPenStyle::psClear ? PS_NULL : PS_SOLID, FWidth, FColor); }
+HGDIOBJ TPen::CreateHandle() { return CreatePen(PS_SOLID, 1, FColor); }
 
 void TBrush::SetColor(TColor color) {
   FColor = color;

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <functional>
-#include <string>
 
 #include "rtl/Object.h"
 #include "winport/Gdi.h"
@@ -36,11 +35,9 @@ class TGraphicsObject : public TObject {
   HGDIOBJ FHandle = nullptr;
 };
 
-// Starts as 宋体 at 9 points, black.
+// 宋体, starting at 9 points, black.
 class TFont : public TGraphicsObject {
  public:
-  const std::string& Name() const { return FName; }
-  void SetName(const std::string& name);
   // Points; the height in pixels is -Size * 96 / 72, rounded.
   int Size() const;
   void SetSize(int size);
@@ -53,30 +50,20 @@ class TFont : public TGraphicsObject {
   HGDIOBJ CreateHandle() override;
 
  private:
-  std::string FName = "宋体";
   int FHeight = -12;
   TColor FColor = clBlack;
 };
 
-enum class TPenStyle { psSolid, psClear };
-
-// Starts solid, black, one pixel wide.
+// Solid and one pixel wide, starting black.
 class TPen : public TGraphicsObject {
  public:
-  TColor Color() const { return FColor; }
   void SetColor(TColor color);
-  int Width() const { return FWidth; }
-  void SetWidth(int width);
-  TPenStyle Style() const { return FStyle; }
-  void SetStyle(TPenStyle style);
 
  protected:
   HGDIOBJ CreateHandle() override;
 
  private:
   TColor FColor = clBlack;
-  int FWidth = 1;
-  TPenStyle FStyle = TPenStyle::psSolid;
 };
 
 enum class TBrushStyle { bsSolid, bsClear };

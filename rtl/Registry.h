@@ -17,7 +17,6 @@ class TRegistry : public TObject {
   TRegistry() = default;
   ~TRegistry() override;
 
-  HKEY RootKey() const { return FRootKey; }
   // Closes the current key.
   void SetRootKey(HKEY key);
   HKEY CurrentKey() const { return FCurrentKey; }

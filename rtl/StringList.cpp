@@ -18,11 +18,6 @@ void* TStringList::Objects(int32_t index) const {
   return FItems[index].Object;
 }
 
-void TStringList::PutObject(int32_t index, void* object) {
-  CheckIndex(index);
-  FItems[index].Object = object;
-}
-
 int32_t TStringList::AddObject(const std::string& s, void* object) {
   FItems.push_back({s, object});
   return Count() - 1;

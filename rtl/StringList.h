@@ -14,7 +14,6 @@ class TStringList : public TObject {
   // Index checks raise EStringListError "List index out of bounds (%d)".
   const std::string& Strings(int32_t index) const;
   void* Objects(int32_t index) const;
-  void PutObject(int32_t index, void* object);
 
   int32_t Add(const std::string& s) { return AddObject(s, nullptr); }
   int32_t AddObject(const std::string& s, void* object);

@@ -25,6 +25,7 @@
 #include "archive/QuarnZipEnc.h"
 #include "archive/QuarnZipFile.h"
 #include "bench/Stopwatch.h"
+#include "rtl/LittleEndian.h"
 
 namespace {
 
@@ -83,19 +84,13 @@ double InflateOnce(const std::string& raw, std::string& out) {
   return spent;
 }
 
-uint32_t LittleEndian(const std::string& bytes, size_t at, int size) {
-  uint32_t value = 0;
-  for (int i = size - 1; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
-  return value;
-}
-
 // What any program must do to get the plain bytes out of the block: find the
 // entry's data after its local header, check the encryption header, decrypt,
 // inflate into a buffer of the declared size, check the CRC-32.
 double BareOnce(const std::string& block, size_t plainSize) {
   const auto start = NowSeconds();
-  const uint32_t crc = LittleEndian(block, 14, 4), stored = LittleEndian(block, 18, 4);
-  const size_t data = 30 + LittleEndian(block, 26, 2) + LittleEndian(block, 28, 2);
+  const uint32_t crc = GetLE<uint32_t>(&block[14]), stored = GetLE<uint32_t>(&block[18]);
+  const size_t data = 30 + GetLE<uint16_t>(&block[26]) + GetLE<uint16_t>(&block[28]);
   uint8_t* work = static_cast<uint8_t*>(std::malloc(stored));
   std::memcpy(work, block.data() + data, stored);
   TZipDecryptEngine cipher;

@@ -35,7 +35,7 @@ TEST_F(TableBodyTest, NestedTableBodyFillsTheFieldsTable) {
   FieldOf(item.get(), kParts)->NestedTable(parts);
 
   BodyBytes body;
-  body.Int32(2).Byte(0).Int32(10).Byte(0).Int16(-3).Byte(0).Int32(11).Byte(1);
+  body.Int32(2).Byte(0).Int32(10).Byte(0).Int16(-3).Byte(0).Int32(11).Byte(KivFieldFlagNull);
   TStringStream stream(body.Data() + "after");
   EXPECT_EQ(Load(parts.get(), stream), static_cast<int64_t>(body.Data().size()));
   EXPECT_EQ(parts->RecordCount(), 2);
@@ -51,11 +51,11 @@ TEST_F(TableBodyTest, NestedTableBodyFillsTheFieldsTable) {
 TEST_F(TableBodyTest, RecordBodyCarriesEveryLayout) {
   BodyBytes body;
   body.Int32(1)
-      .Byte(0x20).Int32(7)                         // ID, flag bit 5 kept
-      .Byte(0).ShortString("A-1")                  // Code
-      .Byte(0).Double(2.5)                         // Price
-      .Byte(0).Byte(1)                             // Active
-      .Byte(0x01).LongString("note text")          // Note: null, its text still follows
+      .Byte(KivFieldFlagBit5).Int32(7)                 // ID, flag bit 5 kept
+      .Byte(0).ShortString("A-1")                      // Code
+      .Byte(0).Double(2.5)                             // Price
+      .Byte(0).Byte(1)                                 // Active
+      .Byte(KivFieldFlagNull).LongString("note text")  // Note: null, its text still follows
       .Byte(0).Int32(1).Byte(0).Int32(3).Byte(0).Int16(4);  // Parts: one row
   TStringStream stream(body.Data());
   EXPECT_EQ(Load(Items.get(), stream), static_cast<int64_t>(body.Data().size()));

@@ -70,7 +70,7 @@ std::map<std::string, TableLayout> ReadLayouts() {
       for (int i = 0; i < record->FieldCount(); ++i) {
         IntfPtr<IKivField> field;
         record->Fields(i, field);
-        layout.push_back({field->DataType() & 0x7F, field->FieldKind()});
+        layout.push_back({field->DataType() & KivDataTypeMask, field->FieldKind()});
       }
     }
   }
@@ -80,15 +80,13 @@ std::map<std::string, TableLayout> ReadLayouts() {
 void AppendValue(std::string& out, int32_t dataType, int32_t value) {
   const std::string text = std::to_string(value);
   switch (dataType) {
-    case 0: out += Short(text); break;
-    case 1: case 3: case 4: out += static_cast<char>(value); break;
-    case 5: case 6: out += Le32(value).substr(0, 2); break;
-    case 7: case 8: case 9: {
-      double d = value;
-      out.append(reinterpret_cast<const char*>(&d), sizeof d);
+    case KivDataTypeShortString: out += Short(text); break;
+    case KivDataTypeBoolean: case KivDataTypeShortInt: case KivDataTypeByte: out += static_cast<char>(value); break;
+    case KivDataTypeSmallInt: case KivDataTypeWord: AppendLE(out, static_cast<int16_t>(value)); break;
+    case KivDataTypeDouble: case KivDataTypeCurrency: case KivDataTypeDateTime:
+      AppendLE(out, static_cast<double>(value));
       break;
-    }
-    case 10: case 11: out += Le32(static_cast<int32_t>(text.size())) + text; break;
+    case KivDataTypeString: case KivDataTypeMemo: out += Le32(static_cast<int32_t>(text.size())) + text; break;
     default: out += Le32(value);
   }
 }
@@ -116,9 +114,9 @@ Block& Block::Record(const std::string& table, const Values& values) {
       FBytes += '\0';
       AppendValue(FBytes, layout[i].DataType, value->second);
     } else {
-      FBytes += static_cast<char>(kind == 6 ? 0x09 : 0x01);
+      FBytes += static_cast<char>(kind == KivFieldKindTracked ? KivFieldFlagNull | KivFieldFlagBit3 : KivFieldFlagNull);
     }
-    if (kind == 4) FBytes += Le32(0);
+    if (kind == KivFieldKindText) FBytes += Le32(0);
   }
   return *this;
 }

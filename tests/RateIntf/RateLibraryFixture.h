@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "RateIntf/Tarvik.h"
+#include "rtl/LittleEndian.h"
 #include "rtl/Paths.h"
 #include "tools/json/Json.h"
 #include "tests/archive/ZipTestSupport.h"
@@ -47,8 +48,9 @@ inline TGetTarviks GetTarviksEntry() {
 using ziptest::ErrorText;
 
 inline std::string Le32(int32_t v) {
-  uint32_t u = static_cast<uint32_t>(v);
-  return {static_cast<char>(u), static_cast<char>(u >> 8), static_cast<char>(u >> 16), static_cast<char>(u >> 24)};
+  std::string bytes;
+  AppendLE(bytes, v);
+  return bytes;
 }
 inline std::string Short(const std::string& s) { return static_cast<char>(s.size()) + s; }
 

@@ -3,7 +3,6 @@
 // SOURCE/samples: the library builder, the archive, the record encoder, the
 // engine and the registry export. Scratch files go to a folder of its own.
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +11,7 @@
 
 #include "KivEngine/ModelFile.h"
 #include "archive/QuarnZipFile.h"
+#include "rtl/LittleEndian.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/TemplateModel.h"
 #include "tools/ratebq-build/CatalogueReg.h"
@@ -68,9 +68,7 @@ std::vector<std::string> PlainBlocks(std::vector<std::string> files) {
   for (size_t at = 0; at < index.size();) {
     const size_t code9 = static_cast<uint8_t>(index[at + 4]);
     const size_t extent = at + 14 + code9 + static_cast<uint8_t>(index[at + 13 + code9]);
-    int32_t offset, length;
-    std::memcpy(&offset, index.data() + extent, 4);
-    std::memcpy(&length, index.data() + extent + 4, 4);
+    int32_t offset = GetLE<int32_t>(&index[extent]), length = GetLE<int32_t>(&index[extent + 4]);
     TStringStream block(files[3].substr(offset, length));
     IntfPtr<IZipFile> zip;
     OpenZipStream(&block, "pw", zip);
@@ -84,8 +82,8 @@ std::vector<std::string> PlainBlocks(std::vector<std::string> files) {
     const std::string saved = Saved(stored.get());
     offset = static_cast<int32_t>(data.size());
     length = static_cast<int32_t>(saved.size());
-    std::memcpy(index.data() + extent, &offset, 4);
-    std::memcpy(index.data() + extent + 4, &length, 4);
+    PutLE(&index[extent], offset);
+    PutLE(&index[extent + 4], length);
     data += saved;
     at = extent + 8;
   }
@@ -112,8 +110,7 @@ void ArchiveSeeds(const std::vector<std::string>& files) {
   // The first bill block: its length stands after the record's two codes.
   const size_t code9 = static_cast<uint8_t>(index[4]);
   const size_t code = static_cast<uint8_t>(index[13 + code9]);
-  int32_t length;
-  std::memcpy(&length, index.data() + 18 + code9 + code, 4);
+  const int32_t length = GetLE<int32_t>(&index[18 + code9 + code]);
   const std::string block = files[3].substr(0, length);
   for (const char* target : {"zip_archive", "unzip_in_place"}) Seed(target, "bill-block", block);
 

@@ -12,11 +12,6 @@
 
 namespace {
 
-// The type names of the model file format, by data type.
-constexpr const char* kTypeNames[kivengine::kDataTypeCount] = {
-    "ShortString", "Boolean", "Integer", "ShortInt", "Byte", "SmallInt",
-    "Word",        "Double",  "Currency", "DateTime", "String", "Memo"};
-
 void WriteTable(std::string& out, const kivengine::TableDef& table, const std::string& word, int depth) {
   const std::string indent(2 * depth, ' ');
   out += indent + word + " " + GbkToUtf8(table.Name) + " key " + GbkToUtf8(table.Fields.at(table.KeyField).Name) + "\n";
@@ -24,7 +19,7 @@ void WriteTable(std::string& out, const kivengine::TableDef& table, const std::s
     if (field.Nested) {
       WriteTable(out, *field.Nested, "nested", depth + 1);
     } else {
-      out += indent + "  field " + GbkToUtf8(field.Name) + " " + kTypeNames[field.DataType] + " kind " +
+      out += indent + "  field " + GbkToUtf8(field.Name) + " " + kivengine::kDataTypeWords[field.DataType] + " kind " +
              std::to_string(field.Kind) + "\n";
     }
   }

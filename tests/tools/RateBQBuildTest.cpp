@@ -2,7 +2,6 @@
 // the record stream decoder and the stand-in engine's template model.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,7 +9,9 @@
 #include "KivEngine/ModelFile.h"
 #include "archive/QuarnZipFile.h"
 #include "platform/KivModelBinStreamBuilder.h"
+#include "platform/KivUtils.h"
 #include "rtl/DateTime.h"
+#include "rtl/LittleEndian.h"
 #include "tests/KivEngine/EngineTest.h"
 #include "tests/Programs.h"
 #include "tests/ScratchFolder.h"
@@ -33,24 +34,17 @@ class Bytes {
  public:
   explicit Bytes(std::string data) : FData(std::move(data)) {}
   bool AtEnd() const { return FPos == FData.size(); }
-  int32_t Int32() {
-    int32_t v = 0;
-    Take(&v, 4);
-    return v;
-  }
+  int32_t Int32() { return GetLE<int32_t>(Take(4)); }
   std::string ShortString() {
-    uint8_t n = 0;
-    Take(&n, 1);
-    std::string s(n, '\0');
-    Take(s.data(), n);
-    return s;
+    const uint8_t n = GetLE<uint8_t>(Take(1));
+    return std::string(Take(n), n);
   }
 
  private:
-  void Take(void* out, size_t n) {
+  const char* Take(size_t n) {
     if (FData.size() - FPos < n) throw std::runtime_error("read past the end");
-    std::memcpy(out, FData.data() + FPos, n);
     FPos += n;
+    return FData.data() + FPos - n;
   }
   std::string FData;
   size_t FPos = 0;
@@ -138,8 +132,7 @@ class RateBQBuild : public EngineTest {
   }
 
   void DecodeRun(TStream* stream, const char* table) {
-    int32_t count = 0;
-    stream->ReadBuffer(&count, 4);
+    const int32_t count = ReadInt32(stream);
     for (int32_t i = 0; i < count; ++i) DecodeRecord(stream, table);
   }
 
@@ -149,8 +142,7 @@ class RateBQBuild : public EngineTest {
     DecodeRecord(&plain, "BQItem");
     DecodeRun(&plain, "BQSpec");
     DecodeRun(&plain, "BQWorkScope");
-    int32_t norms = 0;
-    plain.ReadBuffer(&norms, 4);
+    const int32_t norms = ReadInt32(&plain);
     for (int32_t i = 0; i < norms; ++i) {
       DecodeRecord(&plain, "NormItem");
       DecodeRun(&plain, "LMMDetail");

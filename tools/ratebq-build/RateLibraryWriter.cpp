@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "archive/QuarnZipFile.h"
+#include "rtl/LittleEndian.h"
 #include "tools/Utf8Path.h"
 #include "winport/Codepage.h"
 

@@ -43,9 +43,6 @@ class RateLibraryWriter {
   // and that no key repeats, and closes the files. Must be called once.
   void Finish();
 
-  int32_t BillCount() const { return FBillCount; }
-  int32_t ResourceCount() const { return static_cast<int32_t>(FResourceIDs.size()); }
-
  private:
   class Table;
   class OutputFile;

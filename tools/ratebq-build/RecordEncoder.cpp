@@ -13,13 +13,6 @@ using kivengine::FieldDef;
 
 namespace {
 
-constexpr uint8_t kFlagNull = 0x01;
-// With the flag argument set, a kind-6 field is null only when bits 3 and 0 are both set.
-constexpr uint8_t kFlagNullKind6 = 0x09;
-constexpr uint8_t kKindText = 4;
-constexpr uint8_t kKindNullPair = 6;
-constexpr uint8_t kKindTable = 7;
-
 bool IsAscii(const std::string& text) {
   for (unsigned char c : text)
     if (c >= 0x80) return false;
@@ -56,7 +49,8 @@ std::string SourceTextToGbk(const std::string& utf8) {
 
 RecordEncoder::RecordEncoder(const kivengine::TableDef& table) : FTable(table), FNested(table.Fields.size()) {
   for (size_t i = 0; i < table.Fields.size(); ++i)
-    if (table.Fields[i].Kind == kKindTable) FNested[i] = std::make_unique<RecordEncoder>(*table.Fields[i].Nested);
+    if (table.Fields[i].Kind == KivFieldKindTable)
+      FNested[i] = std::make_unique<RecordEncoder>(*table.Fields[i].Nested);
 }
 
 int RecordEncoder::RequiredField(const char* name) const {
@@ -122,7 +116,7 @@ void RecordEncoder::Append(std::string& out, const std::vector<const Json*>& val
     const FieldDef& def = FTable.Fields[i];
     const Json* value = values[i];
     const Json* text = nullptr;
-    if (def.Kind == kKindText && value && value->is_object()) {
+    if (def.Kind == KivFieldKindText && value && value->is_object()) {
       for (const auto& [name, member] : value->items())
         if (name != "value" && name != "text") Fail(field, "a value with text has only \"value\" and \"text\"");
       text = JsonMember(*value, "text");
@@ -130,15 +124,18 @@ void RecordEncoder::Append(std::string& out, const std::vector<const Json*>& val
       if (value && value->is_null()) value = nullptr;
     }
     if (!value) {
-      out += static_cast<char>(def.Kind == kKindNullPair ? kFlagNullKind6 : kFlagNull);
+      // The reader decodes with its flag set: a kind-6 field is then null only
+      // when bit 3 is set as well.
+      const bool tracked = def.Kind == KivFieldKindTracked;
+      out += static_cast<char>(tracked ? KivFieldFlagNull | KivFieldFlagBit3 : KivFieldFlagNull);
     } else {
       out += '\0';
-      if (def.Kind == kKindTable)
+      if (def.Kind == KivFieldKindTable)
         AppendNestedBody(out, field, *value);
       else
         AppendValue(out, field, *value);
     }
-    if (def.Kind == kKindText) {
+    if (def.Kind == KivFieldKindText) {
       const std::string gbk = text && !text->is_null() ? TextOf(field, text) : std::string();
       AppendLE<int32_t>(out, static_cast<int32_t>(gbk.size()));
       out += gbk;
@@ -154,30 +151,31 @@ void RecordEncoder::AppendValue(std::string& out, int field, const Json& value) 
     return value.get<int64_t>();
   };
   switch (type) {
-    case 0: {
+    case KivDataTypeShortString: {
       const std::string gbk = TextOf(field, &value);
       if (gbk.size() > 255) Fail(field, "a short string holds at most 255 bytes");
       out += static_cast<char>(gbk.size());
       out += gbk;
       return;
     }
-    case 1:
+    case KivDataTypeBoolean:
       if (!value.is_boolean()) Fail(field, "expected true or false");
       out += static_cast<char>(value.get<bool>() ? 1 : 0);
       return;
-    case 2: AppendLE<int32_t>(out, static_cast<int32_t>(integer(INT32_MIN, INT32_MAX))); return;
-    case 3: AppendLE<int8_t>(out, static_cast<int8_t>(integer(INT8_MIN, INT8_MAX))); return;
-    case 4: AppendLE<uint8_t>(out, static_cast<uint8_t>(integer(0, UINT8_MAX))); return;
-    case 5: AppendLE<int16_t>(out, static_cast<int16_t>(integer(INT16_MIN, INT16_MAX))); return;
-    case 6: AppendLE<uint16_t>(out, static_cast<uint16_t>(integer(0, UINT16_MAX))); return;
-    case 7: case 8: case 9: {
+    case KivDataTypeInteger: AppendLE<int32_t>(out, static_cast<int32_t>(integer(INT32_MIN, INT32_MAX))); return;
+    case KivDataTypeShortInt: AppendLE<int8_t>(out, static_cast<int8_t>(integer(INT8_MIN, INT8_MAX))); return;
+    case KivDataTypeByte: AppendLE<uint8_t>(out, static_cast<uint8_t>(integer(0, UINT8_MAX))); return;
+    case KivDataTypeSmallInt: AppendLE<int16_t>(out, static_cast<int16_t>(integer(INT16_MIN, INT16_MAX))); return;
+    case KivDataTypeWord: AppendLE<uint16_t>(out, static_cast<uint16_t>(integer(0, UINT16_MAX))); return;
+    case KivDataTypeDouble: case KivDataTypeCurrency: case KivDataTypeDateTime: {
+      const bool date = type == KivDataTypeDateTime;
       double number = 0;
-      if (type == 9 && value.is_string()) {
+      if (date && value.is_string()) {
         if (!ParseDateTime(value.get<std::string>(), number)) Fail(field, "expected a date \"YYYY-MM-DD[ HH:MM[:SS]]\"");
       } else if (value.is_number()) {
         number = value.get<double>();
       } else {
-        Fail(field, type == 9 ? "expected a number or a date" : "expected a number");
+        Fail(field, date ? "expected a number or a date" : "expected a number");
       }
       AppendLE<double>(out, number);
       return;

@@ -4,7 +4,6 @@
 // table body format.
 #pragma once
 
-#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "KivEngine/ModelDef.h"
+#include "rtl/LittleEndian.h"
 #include "tools/json/Json.h"
 
 // A source record that does not fit its table; the text is UTF-8.
@@ -55,14 +55,6 @@ class RecordEncoder {
   std::unordered_map<std::string, int> FMemberFields;  // member name as written to field index
   std::vector<std::unique_ptr<RecordEncoder>> FNested;  // by field index, kind 7 only
 };
-
-// Appends a number in little-endian byte order, as every file of a library holds it.
-template <class T>
-void AppendLE(std::string& out, T value) {
-  char bytes[sizeof(T)];
-  std::memcpy(bytes, &value, sizeof value);  // the build's byte order is little-endian
-  out.append(bytes, sizeof bytes);
-}
 
 // GBK text of UTF-8 source text; SourceError for text that GBK cannot hold.
 std::string SourceTextToGbk(const std::string& utf8);
