@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "rtl/FileStream.h"
+#include "rtl/Object.h"
 
-class TPagedFile {
+class TPagedFile : public TObject {
  public:
   explicit TPagedFile(TFileStream* file);
 
