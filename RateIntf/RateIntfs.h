@@ -24,7 +24,8 @@
 // engine's: before unloading the library, release every interface taken from
 // it (catalogues, entries, readers, models and what they lead to) and let go
 // of every exception caught from it, together with any std::exception_ptr
-// that holds one. An exception may outlive the object that raised it.
+// that holds one; one kept past that point calls into unloaded code. An
+// exception may outlive the object that raised it.
 //
 // Failures raise exceptions of the class library's Exception family (Tarvik.h
 // lists them), or std::bad_alloc when memory runs out. A call that raises
