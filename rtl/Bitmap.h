@@ -4,6 +4,7 @@
 #pragma once
 
 #include "rtl/Canvas.h"
+#include "rtl/Object.h"
 
 class TBitmapCanvas;
 
