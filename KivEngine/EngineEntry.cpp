@@ -1,6 +1,7 @@
 // The library publishes its engine through a window class registered at
 // load, under this module's handle and the loading process's id.
 #include "KivEngine/Engine.h"
+#include "platform/KivEnginePublication.h"
 
 namespace {
 

@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "rtl/FileStream.h"
+#include "rtl/Object.h"
 
-class TPagedFile {
+class TPagedFile : public TObject {
  public:
   // std::bad_alloc for a file of more pages than a block of memory can list.
   explicit TPagedFile(TFileStream* file);

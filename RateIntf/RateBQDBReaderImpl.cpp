@@ -43,52 +43,28 @@ void CheckBlockExtent(const TFileStream* index, const TFileStream* data, int64_t
 }  // namespace
 
 TRateBQDBReader::TRateBQDBReader(const std::string& Path) {
-  try {
-    if (!DirectoryExists(Path) && !ForceDirectories(Path)) throw Exception(Format(SCannotCreatePath, Path));
-    Folder = IncludeTrailingPathDelimiter(Path);
-    if (!FileExists(Folder + "RateBQ.Kiv") &&
-        !CopyFileA((GetLibraryFolder() + kTemplateFile).c_str(), (Folder + "RateBQ.Kiv").c_str(), FALSE))
-      throw Exception(SCannotCopyTemplate);
-    if (FileExists(Folder + "Templ_BQ.Kiv")) LoadModel(Folder + "Templ_BQ.Kiv", TemplModel);
-    LoadModel(Folder + "RateBQ.Kiv", RateModel);
-    ResourceIdx = OpenDataFile(Folder + "Resource.idx");
-    ResourceData = OpenDataFile(Folder + "Resource.data");
-    ResourcePages = std::make_unique<TPagedFile>(ResourceData);
-    RateBQIndex = OpenDataFile(Folder + "RateBQ.Index");
-    RateBQData = OpenDataFile(Folder + "RateBQ.data");
-    RecordBuffer = new TMemoryStream;
-    BuildIndexes();
-  } catch (...) {
-    ReleaseAll();
-    throw;
-  }
-}
-
-TRateBQDBReader::~TRateBQDBReader() { ReleaseAll(); }
-
-// Tolerates a reader that was never completed.
-void TRateBQDBReader::ReleaseAll() {
-  FreeAndNil(ResOffsetToLength);
-  FreeAndNil(BQOffsetToLength);
-  FreeAndNil(RecordBuffer);
-  FreeAndNil(ResIDToOffset);
-  FreeAndNil(Code9ToOffset);
-  FreeAndNil(BQKeyToOffset);
-  FreeAndNil(GroupKeyToOffset);
-  FreeAndNil(CodeToOffset);
-  FreeAndNil(RateBQData);
-  FreeAndNil(RateBQIndex);
-  ResourcePages.reset();
-  FreeAndNil(ResourceData);
-  FreeAndNil(ResourceIdx);
+  if (!DirectoryExists(Path) && !ForceDirectories(Path)) throw Exception(Format(SCannotCreatePath, Path));
+  Folder = IncludeTrailingPathDelimiter(Path);
+  if (!FileExists(Folder + "RateBQ.Kiv") &&
+      !CopyFileA((GetLibraryFolder() + kTemplateFile).c_str(), (Folder + "RateBQ.Kiv").c_str(), FALSE))
+    throw Exception(SCannotCopyTemplate);
+  if (FileExists(Folder + "Templ_BQ.Kiv")) LoadModel(Folder + "Templ_BQ.Kiv", TemplModel);
+  LoadModel(Folder + "RateBQ.Kiv", RateModel);
+  ResourceIdx = OpenDataFile(Folder + "Resource.idx");
+  ResourceData = OpenDataFile(Folder + "Resource.data");
+  ResourcePages.reset(New<TPagedFile>(ResourceData.get()));
+  RateBQIndex = OpenDataFile(Folder + "RateBQ.Index");
+  RateBQData = OpenDataFile(Folder + "RateBQ.data");
+  RecordBuffer.reset(New<TMemoryStream>());
+  BuildIndexes();
 }
 
 std::string TRateBQDBReader::GetLibraryFolder() {
   return ExtractFilePath(RemoveAll(ThisModuleFileName(), kLongPathPrefix));
 }
 
-TFileStream* TRateBQDBReader::OpenDataFile(const std::string& FileName) {
-  return new TFileStream(FileName, fmOpenRead | fmShareDenyWrite);
+ObjPtr<TFileStream> TRateBQDBReader::OpenDataFile(const std::string& FileName) {
+  return ObjPtr<TFileStream>(New<TFileStream>(FileName, fmOpenRead | fmShareDenyWrite));
 }
 
 // Each step asks for the default engine anew, as the engine may hand out a
@@ -117,19 +93,19 @@ void TRateBQDBReader::LoadModel(const std::string& FileName, IntfPtr<IKivModel>&
 void TRateBQDBReader::BuildIndexes() {
   const int32_t resourceCapacity = static_cast<int32_t>(ResourceIdx->Size() / kCapacityDivisor);
   const int32_t bqCapacity = static_cast<int32_t>(RateBQIndex->Size() / kCapacityDivisor);
-  ResIDToOffset = new TIntKeyHash(resourceCapacity, false);
-  Code9ToOffset = new TStrKeyHash(bqCapacity, true);
-  BQKeyToOffset = new TIntKeyHash(bqCapacity, true);
-  GroupKeyToOffset = new TIntKeyHash(bqCapacity, true);
-  CodeToOffset = new TStrKeyHash(bqCapacity, true);
-  ResOffsetToLength = new TIntKeyHash(resourceCapacity, false);
-  BQOffsetToLength = new TIntKeyHash(bqCapacity, false);
+  ResIDToOffset.reset(New<TIntKeyHash>(resourceCapacity, false));
+  Code9ToOffset.reset(New<TStrKeyHash>(bqCapacity, true));
+  BQKeyToOffset.reset(New<TIntKeyHash>(bqCapacity, true));
+  GroupKeyToOffset.reset(New<TIntKeyHash>(bqCapacity, true));
+  CodeToOffset.reset(New<TStrKeyHash>(bqCapacity, true));
+  ResOffsetToLength.reset(New<TIntKeyHash>(resourceCapacity, false));
+  BQOffsetToLength.reset(New<TIntKeyHash>(bqCapacity, false));
 
   // Each file is read whole, once, and parsed in memory.
   TMemoryStream bytes;
-  bytes.LoadFromStream(ResourceIdx);
+  bytes.LoadFromStream(ResourceIdx.get());
   IndexResources(bytes);
-  bytes.LoadFromStream(RateBQIndex);
+  bytes.LoadFromStream(RateBQIndex.get());
   IndexBQItems(bytes);
 }
 
@@ -141,7 +117,7 @@ void TRateBQDBReader::IndexResources(TMemoryStream& Bytes) {
     const int32_t resID = ReadInt32(&Bytes);
     const int32_t offset = ReadInt32(&Bytes);
     const int32_t length = ReadInt32(&Bytes);
-    CheckBlockExtent(ResourceIdx, ResourceData, dataSize, offset, length);
+    CheckBlockExtent(ResourceIdx.get(), ResourceData.get(), dataSize, offset, length);
     ResIDToOffset->Add(resID, offset);
     ResOffsetToLength->Add(offset, length);
   }
@@ -164,7 +140,7 @@ void TRateBQDBReader::IndexBQItems(TMemoryStream& Bytes) {
     } catch (const EReadError&) {
       throw Exception(Format(SIndexRecordCut, RateBQIndex->FileName()));
     }
-    CheckBlockExtent(RateBQIndex, RateBQData, dataSize, offset, length);
+    CheckBlockExtent(RateBQIndex.get(), RateBQData.get(), dataSize, offset, length);
     BQKeyToOffset->Add(bqKey, offset);
     GroupKeyToOffset->Add(groupKey, offset);
     Code9ToOffset->Add(code9, offset);
@@ -192,8 +168,8 @@ void TRateBQDBReader::SetPassword(const std::string& Password) { this->Password 
 
 bool TRateBQDBReader::CheckPassword(const std::string& Password) {
   try {
-    ReadBlock(RateBQData, BQOffsetToLength, 0);
-    return UnzipFirstEntryInPlace(RecordBuffer, Password);
+    ReadBlock(RateBQData.get(), BQOffsetToLength.get(), 0);
+    return UnzipFirstEntryInPlace(RecordBuffer.get(), Password);
   } catch (...) {
     return false;
   }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "rtl/InterfacedObject.h"
 #include "rtl/Stream.h"
 
+// The reader behind IRateBQDBReader (threads and ownership: see there).
 class TRateBQDBReader : public Implements<TInterfacedObject, IRateBQDBReader> {
  public:
   // Opens the library in Path (with or without a trailing delimiter), creating
@@ -23,7 +23,6 @@ class TRateBQDBReader : public Implements<TInterfacedObject, IRateBQDBReader> {
   // Every failure frees what was opened and passes on; a folder made or a
   // template copied by then stays.
   explicit TRateBQDBReader(const std::string& Path);
-  ~TRateBQDBReader() override;
 
   void LoadByCodes(const std::vector<std::string>& Codes, std::string& Result) override;
   void LoadByBQKeys(const std::vector<int32_t>& BQKeys, std::string& Result) override;
@@ -51,12 +50,11 @@ class TRateBQDBReader : public Implements<TInterfacedObject, IRateBQDBReader> {
     std::unordered_set<int32_t> Seen;
   };
 
-  static TFileStream* OpenDataFile(const std::string& FileName);
+  static ObjPtr<TFileStream> OpenDataFile(const std::string& FileName);
   static void LoadModel(const std::string& FileName, IntfPtr<IKivModel>& Model);
   void BuildIndexes();
   void IndexResources(TMemoryStream& Bytes);
   void IndexBQItems(TMemoryStream& Bytes);
-  void ReleaseAll();
 
   // Empties RecordBuffer and copies the block at Offset of Data into it; the
   // block's length is what Lengths holds for the offset. Blocks of a file with
@@ -73,21 +71,23 @@ class TRateBQDBReader : public Implements<TInterfacedObject, IRateBQDBReader> {
   void ResolveResources(const std::string& TableName, const std::string& FieldName);
   void LoadResource(int32_t Offset);
 
+  // Released in the reverse of this order, also when the opening fails: the
+  // indexes and the buffer, then the files, then the models and strings.
   std::string Folder;
-  TFileStream* ResourceIdx = nullptr;
-  TFileStream* ResourceData = nullptr;
-  std::unique_ptr<TPagedFile> ResourcePages;  // resource blocks are small and many
-  TFileStream* RateBQIndex = nullptr;
-  TFileStream* RateBQData = nullptr;
   IntfPtr<IKivModel> RateModel;
   IntfPtr<IKivModel> TemplModel;
-  TIntKeyHash* ResIDToOffset = nullptr;
-  TStrKeyHash* Code9ToOffset = nullptr;
-  TIntKeyHash* BQKeyToOffset = nullptr;
-  TIntKeyHash* GroupKeyToOffset = nullptr;
-  TIntKeyHash* ResOffsetToLength = nullptr;
-  TIntKeyHash* BQOffsetToLength = nullptr;
-  TStrKeyHash* CodeToOffset = nullptr;
   std::string Password;
-  TMemoryStream* RecordBuffer = nullptr;
+  ObjPtr<TFileStream> ResourceIdx;
+  ObjPtr<TFileStream> ResourceData;
+  ObjPtr<TPagedFile> ResourcePages;  // resource blocks are small and many; borrows ResourceData
+  ObjPtr<TFileStream> RateBQIndex;
+  ObjPtr<TFileStream> RateBQData;
+  ObjPtr<TStrKeyHash> CodeToOffset;
+  ObjPtr<TIntKeyHash> GroupKeyToOffset;
+  ObjPtr<TIntKeyHash> BQKeyToOffset;
+  ObjPtr<TStrKeyHash> Code9ToOffset;
+  ObjPtr<TIntKeyHash> ResIDToOffset;
+  ObjPtr<TMemoryStream> RecordBuffer;
+  ObjPtr<TIntKeyHash> BQOffsetToLength;
+  ObjPtr<TIntKeyHash> ResOffsetToLength;
 };

@@ -74,7 +74,7 @@ void TRateBQDBReader::LoadByGroupKeys(const std::vector<int32_t>& GroupKeys, std
 void TRateBQDBReader::CollectCodeOffsets(const std::vector<std::string>& Codes, TOffsets& Offsets) const {
   for (const std::string& given : Codes) {
     const std::string code = Trim(given);
-    const TStrKeyHash* index = code.size() == 9 ? Code9ToOffset : CodeToOffset;
+    const TStrKeyHash* index = (code.size() == 9 ? Code9ToOffset : CodeToOffset).get();
     for (const TStrKeyHashNode* node = index->Find(code); node; node = node->Next)
       if (SameText(node->Key, code)) Offsets.Add(node->Value);
   }
@@ -129,28 +129,28 @@ void TRateBQDBReader::LoadBQItem(int32_t Offset) {
   GetTable("NormItem", normItems);
   IntfPtr<IKivRecord> record, held;
   NewRecord(bqItems.get(), record);
-  ReadBlock(RateBQData, BQOffsetToLength, Offset);
-  if (!UnzipFirstEntryInPlace(RecordBuffer, Password)) throw Exception(SPasswordError);
+  ReadBlock(RateBQData.get(), BQOffsetToLength.get(), Offset);
+  if (!UnzipFirstEntryInPlace(RecordBuffer.get(), Password)) throw Exception(SPasswordError);
   RecordBuffer->SetPosition(0);
-  DecodeRecord(record.get(), "BQItem", RecordBuffer);
+  DecodeRecord(record.get(), "BQItem", RecordBuffer.get());
   bqItems->FindByKey(record->Key(), held);
   Assert(!held, "Assertion failure", kUnit, 371);
   bqItems->AppendRecord(record.get());
-  ReadTable("BQSpec", RecordBuffer);
-  ReadTable("BQWorkScope", RecordBuffer);
+  ReadTable("BQSpec", RecordBuffer.get());
+  ReadTable("BQWorkScope", RecordBuffer.get());
 
-  const int32_t norms = ReadCount(RecordBuffer);
+  const int32_t norms = ReadCount(RecordBuffer.get());
   for (int32_t i = 0; i < norms; ++i) {
     NewRecord(normItems.get(), record);
-    if (i == 0) CheckCount("NormItem", norms, record.get(), RecordBuffer);
-    DecodeRecord(record.get(), "NormItem", RecordBuffer);
+    if (i == 0) CheckCount("NormItem", norms, record.get(), RecordBuffer.get());
+    DecodeRecord(record.get(), "NormItem", RecordBuffer.get());
     // A norm the table refuses is left out; its lines still load.
     try {
       normItems->AppendRecord(record.get());
     } catch (const Exception&) {
     }
-    ReadTable("LMMDetail", RecordBuffer);
-    ReadTable("ConvInfo", RecordBuffer);
+    ReadTable("LMMDetail", RecordBuffer.get());
+    ReadTable("ConvInfo", RecordBuffer.get());
   }
 }
 
@@ -188,10 +188,10 @@ void TRateBQDBReader::ResolveResources(const std::string& TableName, const std::
 void TRateBQDBReader::LoadResource(int32_t Offset) {
   IntfPtr<IKivTable> resources;
   GetTable("Resource", resources);
-  ReadBlock(ResourceData, ResOffsetToLength, Offset, ResourcePages.get());
+  ReadBlock(ResourceData.get(), ResOffsetToLength.get(), Offset, ResourcePages.get());
   IntfPtr<IKivRecord> record;
   NewRecord(resources.get(), record);
-  DecodeRecord(record.get(), "Resource", RecordBuffer);
+  DecodeRecord(record.get(), "Resource", RecordBuffer.get());
   resources->AppendRecord(record.get());
-  ReadTable("MixResLMMDetail", RecordBuffer);
+  ReadTable("MixResLMMDetail", RecordBuffer.get());
 }

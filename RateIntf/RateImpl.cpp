@@ -1,10 +1,12 @@
 #include "RateIntf/RateImpl.h"
 
-#include <memory>
+#include <utility>
 
 #include "RateIntf/RateBQDBReaderImpl.h"
 #include "rtl/Exceptions.h"
+#include "rtl/Format.h"
 #include "rtl/Registry.h"
+#include "rtl/StringList.h"
 
 namespace {
 
@@ -14,26 +16,9 @@ constexpr const char* kLibraryKeyPrefix = "\\SoftWare\\Velmora\\RateBQs\\\\";
 
 }  // namespace
 
-TRateBQs::TRateBQs() {
-  try {
-    LoadFromRegistry();
-  } catch (...) {
-    FreeList();
-    throw;
-  }
-}
-
-TRateBQs::~TRateBQs() { FreeList(); }
-
-void TRateBQs::FreeList() {
-  if (!List) return;
-  for (int32_t i = 0; i < List->Count(); ++i) delete static_cast<TBQRegistryInfo*>(List->Objects(i));
-  delete List;
-  List = nullptr;
-}
+TRateBQs::TRateBQs() { LoadFromRegistry(); }
 
 void TRateBQs::LoadFromRegistry() {
-  List = new TStringList;
   TStringList names;
   TRegistry registry;
   registry.SetRootKey(HKEY_LOCAL_MACHINE);
@@ -43,46 +28,34 @@ void TRateBQs::LoadFromRegistry() {
   for (int32_t i = 0; i < names.Count(); ++i) {
     if (!registry.OpenKeyReadOnly(kLibraryKeyPrefix + names.Strings(i))) continue;
     if (!registry.ValueExists("库类型") || !registry.ValueExists("BQID")) continue;
-    auto info = std::make_unique<TBQRegistryInfo>();
-    info->RegionName = registry.ReadString("地区");
-    info->LibType = registry.ReadString("库类型");
-    info->PeriodName = registry.ReadString("期名称");
-    info->PathName = registry.ReadString("PathName");
-    info->RegionID = registry.ReadInteger("RegionID");
-    info->PeriodID = registry.ReadInteger("PeriodID");
-    info->BQID = registry.ReadInteger("BQID");
-    List->AddObject(std::to_string(info->BQID), info.get());
-    info.release();
+    TBQRegistryInfo info;
+    info.RegionName = registry.ReadString("地区");
+    info.LibType = registry.ReadString("库类型");
+    info.PeriodName = registry.ReadString("期名称");
+    info.PathName = registry.ReadString("PathName");
+    info.RegionID = registry.ReadInteger("RegionID");
+    info.PeriodID = registry.ReadInteger("PeriodID");
+    info.BQID = registry.ReadInteger("BQID");
+    List.push_back(std::move(info));
   }
 }
 
-void TRateBQs::CopyRegistryInfo(const TBQRegistryInfo& Source, TBQRegistryInfo& Target) {
-  Target.RegionName = Source.RegionName;
-  Target.LibType = Source.LibType;
-  Target.PeriodName = Source.PeriodName;
-  Target.PathName = Source.PathName;
-  Target.RegionID = Source.RegionID;
-  Target.PeriodID = Source.PeriodID;
-  Target.BQID = Source.BQID;
-}
-
-int32_t TRateBQs::Count() { return List->Count(); }
+int32_t TRateBQs::Count() { return static_cast<int32_t>(List.size()); }
 
 void TRateBQs::GetItem(int32_t Index, IntfPtr<IRateBQ>& Result) {
   Result.Clear();
-  if (Index >= List->Count()) return;
-  TBQRegistryInfo info;
-  CopyRegistryInfo(*static_cast<const TBQRegistryInfo*>(List->Objects(Index)), info);
-  Result = New<TRateBQ>(info);
+  if (Index >= Count()) return;
+  // What the catalogue's string list answered for a negative index.
+  if (Index < 0) throw EStringListError(Format(SListIndexError, Index));
+  Result = New<TRateBQ>(List[Index]);
 }
 
 void TRateBQs::Items(int32_t Index, IntfPtr<IRateBQ>& Result) { GetItem(Index, Result); }
 
 void TRateBQs::ItemByBQID(int32_t BQID, IntfPtr<IRateBQ>& Result) {
   Result.Clear();
-  const std::string text = std::to_string(BQID);
-  for (int32_t i = 0; i < List->Count(); ++i)
-    if (List->Strings(i) == text) return GetItem(i, Result);
+  for (int32_t i = 0; i < Count(); ++i)
+    if (List[i].BQID == BQID) return GetItem(i, Result);
 }
 
 void TRateBQ::GetRegionName(std::string& Result) { Result = Info.RegionName; }

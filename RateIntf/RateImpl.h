@@ -4,10 +4,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "RateIntf/RateIntfs.h"
 #include "rtl/InterfacedObject.h"
-#include "rtl/StringList.h"
 
 // One installed rate library, as its registry key describes it.
 struct TBQRegistryInfo {
@@ -20,31 +20,26 @@ struct TBQRegistryInfo {
   int32_t PeriodID = 0;
 };
 
-// Reads HKEY_LOCAL_MACHINE "\SoftWare\Velmora\RateBQs\" when it is made and
-// never again.
+// The catalogue behind IRateBQs (threads and ownership: see there). Reads
+// HKEY_LOCAL_MACHINE "\SoftWare\Velmora\RateBQs\" when it is made and never
+// again.
 class TRateBQs : public Implements<TInterfacedObject, IRateBQs> {
  public:
-  // Fills the catalogue; a failure frees what was listed and passes on.
   TRateBQs();
-  ~TRateBQs() override;
 
   int32_t Count() override;
   void Items(int32_t Index, IntfPtr<IRateBQ>& Result) override;
   void ItemByBQID(int32_t BQID, IntfPtr<IRateBQ>& Result) override;
 
-  static void CopyRegistryInfo(const TBQRegistryInfo& Source, TBQRegistryInfo& Target);
-
  private:
   void LoadFromRegistry();
   void GetItem(int32_t Index, IntfPtr<IRateBQ>& Result);
-  void FreeList();
 
-  // Decimal BQID of each library, with its TBQRegistryInfo as the object, in
-  // the order the registry enumerates the libraries' keys.
-  TStringList* List = nullptr;
+  // In the order the registry enumerates the libraries' keys.
+  std::vector<TBQRegistryInfo> List;
 };
 
-// An entry of the catalogue: its own copy of one library's record.
+// The entry behind IRateBQ: its own copy of one library's record.
 class TRateBQ : public Implements<TInterfacedObject, IRateBQ> {
  public:
   explicit TRateBQ(const TBQRegistryInfo& Info) : Info(Info) {}

@@ -7,19 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "archive/ZipFileException.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/Interface.h"
 #include "rtl/InterfacedObject.h"
 #include "rtl/Stream.h"
-
-// Every member inline, so that a host that loads the library at run time has
-// its own type information and catches it by class.
-class EZipFileException : public Exception {
- public:
-  using Exception::Exception;
-};
 
 inline constexpr const char* SZipUnknownMethod = "未知的压缩方法 %d";
 inline constexpr const char* SZipCompressError = "压缩数据出错";

@@ -31,9 +31,13 @@ endforeach()
 if(WIN32)
   install(FILES ${TARVIK_RUNTIME_DLLS} DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
-foreach(dir RateIntf archive platform rtl winport)
-  install(DIRECTORY ${CMAKE_SOURCE_DIR}/${dir} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tarvik
-          FILES_MATCHING PATTERN "*.h")
+# What a host builds against: RateIntf/Tarvik.h and every header it includes
+# (tests/host/installed.sh checks that they are these and no more).
+foreach(header RateIntf/Tarvik.h RateIntf/RateIntfs.h platform/KivEngineIntf.h platform/KivReservedSlots.h
+               platform/KivException.h archive/ZipFileException.h rtl/Exceptions.h rtl/Format.h
+               rtl/Interface.h rtl/Guid.h rtl/Variant.h winport/WinTypes.h)
+  get_filename_component(dir ${header} DIRECTORY)
+  install(FILES ${CMAKE_SOURCE_DIR}/${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tarvik/${dir})
 endforeach()
 
 set(TARVIK_LIBRARY_FILE $<TARGET_FILE_NAME:Tarvik>)

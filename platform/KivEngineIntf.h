@@ -1,29 +1,32 @@
-// The interfaces of the engine library KivEngine.dll, and how the library
-// publishes its engine. Every operation stands at its fixed slot; reserved
-// slots keep the places of operations this system never calls, so that a
-// binary built against these declarations calls the right slot of any engine
-// that implements them. Interface results come back through a trailing out
-// argument; on this 64-bit build values that carry references are pointer-sized.
+// The interfaces of the engine library KivEngine.dll (KivEnginePublication.h
+// tells how the library publishes its engine). Every operation stands at its
+// fixed slot; reserved slots keep the places of operations this system never
+// calls, so that a binary built against these declarations calls the right
+// slot of any engine that implements them. Interface results come back
+// through a trailing out argument; on this 64-bit build values that carry
+// references are pointer-sized.
 //
 // An engine hands out an object from every call that yields an interface;
 // only Locate and FindByKey answer nil, for "not found". The engine library
 // can be replaced, so the engine loader and the rate library reader check the
 // results they use and raise EKivEngine naming the call instead of following
 // a nil.
+//
+// What an engine call hands out is a counted reference of the caller's. The
+// threads and lifetimes are the engine library's: the one built here counts
+// the references of a model and of all reached through it without atomic
+// steps, so they are used on one thread at a time, and its objects run its
+// code, so all of them are released before the library is freed.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <utility>
 
 #include "platform/KivReservedSlots.h"
-#include "rtl/Format.h"
 #include "rtl/Interface.h"
-#include "rtl/Object.h"
-#include "rtl/Stream.h"
 #include "rtl/Variant.h"
-#include "winport/Module.h"
-#include "winport/WindowClass.h"
+
+class TStream;
 
 struct IKivModel;
 struct IKivModelLoader;
@@ -205,73 +208,4 @@ struct IKivField : IInterface {
   KIV_GAP(2, 2)
   virtual void SetFlagBit5(bool Value) = 0;  // 44, older 40
   KIV_GAP(0, 1)  // up to the older revision's 39 own slots
-};
-
-
-// How the engine library publishes its engine: at load it registers a window
-// class named by KivEngineClassName under its own module handle, and the
-// class's window-procedure field carries the engine. In the current revision
-// it carries an entry, which sets *Engine (nil on entry) to a counted
-// reference; in the older it carries an IKivEngine reference itself, one that
-// the library holds until it unloads.
-using KivEngineEntryProc = void (*)(IKivEngine** Engine);
-
-inline constexpr const char* KivEngineEntryName = "quarnsimpleplatform";
-
-// "com.velmora.shares.<entry>.<module><process>": each number in upper-case
-// hexadecimal at the full width of its type, zero-padded.
-inline std::string KivEngineClassName(HMODULE Module, const std::string& EntryName) {
-  return Format("com.velmora.shares.%s.%.*llX%.8X", EntryName, static_cast<int>(2 * sizeof(HMODULE)),
-                static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(Module)), GetCurrentProcessId());
-}
-
-// The engine library's side, for an engine of class T: Publish at load
-// registers the class under the handle of the module that holds this code,
-// Withdraw at unload removes it. Called at load and unload only.
-template <class T>
-class TKivEnginePublication {
- public:
-  // A counted reference to a new engine, for the loader that binds the
-  // library. A library may specialize it for its T; one that hands out nil
-  // breaks the contract and is refused as not started.
-  static IKivEngine* NewEngine() { return IntfPtr<IKivEngine>(New<T>()).Detach(); }
-
-  static void Publish() {
-    const std::string name = KivEngineClassName(Module(), KivEngineEntryName);
-    WNDCLASSA wndClass{};
-    wndClass.lpfnWndProc = Carried();
-    wndClass.hInstance = Module();
-    wndClass.lpszClassName = name.c_str();
-    RegisterClassA(&wndClass);
-  }
-
-  static void Withdraw() {
-    UnregisterClassA(KivEngineClassName(Module(), KivEngineEntryName).c_str(), Module());
-    Drop();
-  }
-
- private:
-  static HMODULE Module() {
-    HMODULE module = nullptr;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCSTR>(&Publish), &module);
-    return module;
-  }
-
-#ifdef TARVIK_OLDER_VARIANT
-  // The engine, made at load; its reference goes at unload.
-  static WNDPROC Carried() {
-    Engine = NewEngine();
-    return reinterpret_cast<WNDPROC>(static_cast<void*>(Engine));
-  }
-  static void Drop() {
-    if (IKivEngine* engine = std::exchange(Engine, nullptr)) engine->_Release();
-  }
-  static inline IKivEngine* Engine = nullptr;
-#else
-  // The entry, which makes an engine for each library wrapper that binds it.
-  static WNDPROC Carried() { return reinterpret_cast<WNDPROC>(reinterpret_cast<void (*)()>(&Entry)); }
-  static void Drop() {}
-  static void Entry(IKivEngine** Engine) { *Engine = NewEngine(); }
-#endif
 };

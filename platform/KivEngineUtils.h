@@ -6,16 +6,11 @@
 #include <string>
 
 #include "platform/KivEngineIntf.h"
+#include "platform/KivEnginePublication.h"
+#include "platform/KivException.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/InterfacedObject.h"
-
-// Raised when the engine library is missing, unregistered or does not start.
-// Header-only, so that a host catches it by class.
-class EKivEngine : public Exception {
- public:
-  using Exception::Exception;
-};
 
 inline constexpr const char* SKivEngineMissing = "平台引擎文件 %s 不存在";
 inline constexpr const char* SKivEngineNotRegistered = "平台引擎文件 %s 未注册";

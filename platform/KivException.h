@@ -1,6 +1,8 @@
-// EKivException, the platform exception: a message and a numeric code. Every
-// member is inline, so a host that loads the library at run time catches it by
-// class with its own type information.
+// The platform's exceptions: EKivException, with a message and a numeric code,
+// and EKivEngine of the engine loader. Every member is inline, so a host that
+// loads the library at run time catches them by class with its own type
+// information; an object raised by the library thus runs the library's code
+// and must be gone before the library is unloaded.
 #pragma once
 
 #include <cstdint>
@@ -32,3 +34,10 @@ template <class... Args>
 [[noreturn]] void RaiseKivErrorFmt(const std::string& msg, int32_t code, const Args&... args) {
   throw EKivException::CreateFmt(msg, code, args...);
 }
+
+// The engine loader's failure (KivEngineUtils.h): the engine library is
+// missing, unregistered or does not start.
+class EKivEngine : public Exception {
+ public:
+  using Exception::Exception;
+};

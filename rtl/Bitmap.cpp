@@ -33,11 +33,10 @@ class TBitmapCanvas : public TCanvas {
   HGDIOBJ FOldBitmap = nullptr;
 };
 
+TBitmap::TBitmap() = default;
+
 TBitmap::~TBitmap() {
-  if (FCanvas) {
-    TObject* canvas = std::exchange(FCanvas, nullptr);
-    canvas->Free();
-  }
+  FCanvas.reset();  // its context has the bitmap selected
   if (FHandle) DeleteObject(FHandle);
   if (FPalette) DeleteObject(FPalette);
 }
@@ -81,6 +80,6 @@ void TBitmap::SetPalette(HPALETTE palette) {
 HPALETTE TBitmap::ReleasePalette() { return std::exchange(FPalette, nullptr); }
 
 TCanvas* TBitmap::Canvas() {
-  if (!FCanvas) FCanvas = New<TBitmapCanvas>(this);
-  return FCanvas;
+  if (!FCanvas) FCanvas.reset(New<TBitmapCanvas>(this));
+  return FCanvas.get();
 }

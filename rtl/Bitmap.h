@@ -4,11 +4,14 @@
 #pragma once
 
 #include "rtl/Canvas.h"
+#include "rtl/Object.h"
 
 class TBitmapCanvas;
 
 class TBitmap : public TObject {
  public:
+  // Both out of line, where the canvas class is complete.
+  TBitmap();
   ~TBitmap() override;
 
   int Width() const { return FWidth; }
@@ -40,5 +43,5 @@ class TBitmap : public TObject {
   HBITMAP FHandle = nullptr;
   HPALETTE FPalette = nullptr;
   int FWidth = 0, FHeight = 0;
-  TBitmapCanvas* FCanvas = nullptr;
+  ObjPtr<TBitmapCanvas> FCanvas;
 };

@@ -8,12 +8,7 @@ TCanvas::TCanvas() : FFont(New<TFont>()), FPen(New<TPen>()), FBrush(New<TBrush>(
   FBrush->OnChange = [this] { BrushChanged(); };
 }
 
-TCanvas::~TCanvas() {
-  SetHandle(nullptr);
-  FreeAndNil(FBrush);
-  FreeAndNil(FPen);
-  FreeAndNil(FFont);
-}
+TCanvas::~TCanvas() { SetHandle(nullptr); }
 
 HDC TCanvas::Handle() {
   RequiredState(csHandleValid);

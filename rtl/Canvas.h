@@ -6,15 +6,16 @@
 #include <string>
 
 #include "rtl/Graphics.h"
+#include "rtl/Object.h"
 
 class TCanvas : public TObject {
  public:
   TCanvas();
   ~TCanvas() override;
 
-  TFont* Font() { return FFont; }
-  TPen* Pen() { return FPen; }
-  TBrush* Brush() { return FBrush; }
+  TFont* Font() { return FFont.get(); }
+  TPen* Pen() { return FPen.get(); }
+  TBrush* Brush() { return FBrush.get(); }
 
   // The device context, made when first needed; EInvalidOperation "Canvas does
   // not allow drawing" when the canvas has none. The canvas keeps it.
@@ -48,7 +49,7 @@ class TCanvas : public TObject {
 
   HDC FHandle = nullptr;
   unsigned FState = 0;
-  TFont* FFont;
-  TPen* FPen;
-  TBrush* FBrush;
+  ObjPtr<TFont> FFont;
+  ObjPtr<TPen> FPen;
+  ObjPtr<TBrush> FBrush;
 };

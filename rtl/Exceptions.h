@@ -1,4 +1,7 @@
 // The class library's exception classes. Messages are GBK text, byte for byte.
+// An exception object belongs to the code that caught it. One raised in
+// another module may run that module's code (its class's inline members), so
+// it must be gone before that module is unloaded.
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,8 @@
 #include "rtl/Guid.h"
 #include "winport/WinTypes.h"
 
+// The base of every interface: query, add a reference, release. Whether
+// references may change on several threads at once is the object's own rule.
 struct IInterface {
   static constexpr TGUID IID = StringToGUID("{00000000-0000-0000-C000-000000000046}");
   virtual HRESULT QueryInterface(const TGUID& iid, void** obj) = 0;
@@ -18,7 +20,8 @@ struct IInterface {
 
 // An interface variable: holds one reference, releases it when it changes or
 // goes away. Same size and layout as a bare interface pointer, so an
-// `IntfPtr<T>&` out argument is a `T**` to other modules.
+// `IntfPtr<T>&` out argument is a `T**` to other modules. One variable is for
+// one thread at a time; copies on other threads follow the object's rule.
 template <class T>
 class IntfPtr {
  public:

@@ -8,8 +8,10 @@
 #include "rtl/Interface.h"
 #include "rtl/Object.h"
 
-// Counts atomically. The count is 1 while the constructors run (references
-// taken and dropped there do not free the half-built object) and 0 once
+// Counts atomically, so references may be taken and dropped on any thread;
+// the rest of an object is for one thread at a time unless its class says
+// otherwise. The count is 1 while the constructors run (references taken and
+// dropped there do not free the half-built object) and 0 once
 // AfterConstruction has run; the last release frees the object.
 class TInterfacedObject : public TObject {
  public:

@@ -1,5 +1,6 @@
 // The class library's variant: a value of one of a few types, or null, or
-// unassigned. Engines take lookup values as variants.
+// unassigned. Engines take lookup values as variants. A plain value: each
+// copy holds its own text.
 #pragma once
 
 #include <cstdint>

@@ -40,6 +40,7 @@
 
 #include "KivEngine/ModelFile.h"
 #include "RateIntf/Tarvik.h"
+#include "platform/KivEngineUtils.h"
 #include "bench/Stopwatch.h"
 #include "bench/ratebq/BareIndexes.h"
 #include "bench/ratebq/LibraryGenerator.h"

@@ -2,6 +2,7 @@
 #include "EngineTest.h"
 #include "KivEngine/Messages.h"
 #include "rtl/Format.h"
+#include "rtl/Stream.h"
 
 namespace {
 

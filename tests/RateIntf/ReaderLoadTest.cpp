@@ -152,7 +152,10 @@ TEST_F(ReaderLoad, WrongPasswordFailsAndTheNextRequestStartsFromEmptyTables) {
   library.AddBill(1, 1, "A", "A", BillBlock(1));
   library.AddBill(2, 1, "B", "B", BillBlock(2));
   IntfPtr<IRateBQDBReader> reader = library.Open();
-  EXPECT_EQ(ErrorText([&] { ByBQKeys(reader.get(), {1}); }), "Password Error");
+  // A failed request hands nothing back: the host's variable keeps what it held.
+  std::string result = "held";
+  EXPECT_EQ(ErrorText([&] { reader->LoadByBQKeys({1}, result); }), "Password Error");
+  EXPECT_EQ(result, "held");
   reader->SetPassword("wrong");
   EXPECT_EQ(ErrorText([&] { ByBQKeys(reader.get(), {1}); }), "Password Error");
   reader->SetPassword("pw");

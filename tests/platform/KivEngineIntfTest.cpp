@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/KivEngineIntf.h"
+#include "platform/KivEnginePublication.h"
 #include "tests/Variant.h"
 
 namespace {

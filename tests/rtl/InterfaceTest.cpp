@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "rtl/Exceptions.h"
 #include "rtl/InterfacedObject.h"
 
@@ -74,6 +76,28 @@ TEST(InterfacedObject, ReferenceTakenWhileDestroyingDoesNotFreeAgain) {
   destroyed = 0;
   IntfPtr<IProbe>(New<TSelfReferencingProbe>()).Clear();
   EXPECT_EQ(destroyed, 1);
+}
+
+// An owned plain object goes through the class library's protocol, which
+// lets BeforeDestruction run first.
+class TRecordingObject : public TObject {
+ public:
+  explicit TRecordingObject(std::string* log) : FLog(log) {}
+  void BeforeDestruction() override { *FLog += "before "; }
+  ~TRecordingObject() override { *FLog += "destroyed "; }
+
+ private:
+  std::string* FLog;
+};
+
+TEST(ObjPtr, FreesItsObjectThroughFree) {
+  std::string log;
+  {
+    ObjPtr<TRecordingObject> owned(New<TRecordingObject>(&log));
+    owned.reset(New<TRecordingObject>(&log));
+    EXPECT_EQ(log, "before destroyed ");
+  }
+  EXPECT_EQ(log, "before destroyed before destroyed ");
 }
 
 TEST(Guid, TextRoundTrip) {
