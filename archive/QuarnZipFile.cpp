@@ -338,8 +338,8 @@ void TZipFile::LoadFromStream(TStream* stream) {
   } while (word != kZipLocalSignature);
   try {
     while (word == kZipLocalSignature) {
-      IntfPtr<IZipFileEntry> entry;
-      NewEntry("", 0, 0, entry);
+      IntfPtr<IZipFileEntry> entry(New<TZipFileEntry>(this));
+      FList->Add(entry);
       IntfPtr<IZipFileEntryIO> io = EntryIO(entry.get());
       io->ReadLocal(stream);
       io->ReadTrailer(stream);

@@ -163,6 +163,9 @@ class TZipFileEntry : public Implements<TInterfacedObject, IZipFileEntryIO, IZip
  public:
   // time 0 stands for the current local time.
   TZipFileEntry(TZipFile* owner, const std::string& name, uint32_t attributes, TDateTime time);
+  // An entry whose records are read next, when the archive loads: no name,
+  // attributes 0, and no time, which the local record brings.
+  explicit TZipFileEntry(TZipFile* owner);
 
   uint32_t Attributes() override;
   int32_t CompressedSize() override;
@@ -225,7 +228,7 @@ class TZipFileEntry : public Implements<TInterfacedObject, IZipFileEntryIO, IZip
   template <class Out>
   void ReadPlain(Out& plain);
   template <class Out>
-  void RawInflate(TStream* raw, int64_t rawSize, uint32_t size, Out& plain) const;
+  uint32_t RawInflate(TStream* raw, int64_t rawSize, uint32_t size, Out& plain) const;
   std::string RawDeflate(const std::string& bytes) const;
   std::string Encrypt(const std::string& bytes) const;
 

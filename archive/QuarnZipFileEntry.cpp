@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "archive/ByteViewStream.h"
+#include "archive/FastCrc32.h"
 #include "archive/QuarnZipEnc.h"
 #include "archive/QuarnZipFile.h"
 #include "archive/ZipDirectory.h"
@@ -119,19 +120,24 @@ bool IsRecordSignature(uint32_t word) {
 
 }  // namespace
 
-TZipFileEntry::TZipFileEntry(TZipFile* owner, const std::string& name, uint32_t attributes, TDateTime time)
-    : FOwner(owner), FName(ToZipName(name)), FLevel(owner->Level()) {
-  if (std::fabs(time) < 1e-12) time = Now();
+TZipFileEntry::TZipFileEntry(TZipFile* owner) : FOwner(owner), FLevel(owner->Level()) {
   std::memset(FLocalHeader, 0, kLocalSize);
   PutLE16(FLocalHeader + kLocVersion, kVersion20);
   PutLE16(FLocalHeader + kLocMethod, kZipMethodDeflated);
-  SetDateTime(time);
-  PutLE16(FLocalHeader + kLocNameLength, static_cast<uint16_t>(FName.size()));
   FData = kEmptyDeflateStream;
   PutLE32(FLocalHeader + kLocCompressedSize, static_cast<uint32_t>(FData.size()));
   std::memset(FCentralRecord, 0, kCentralSize);
   PutLE32(FCentralRecord, kZipCentralSignature);
   PutLE16(FCentralRecord + kCenVersionMadeBy, kVersion20);
+  SyncCentralWithLocal();
+}
+
+TZipFileEntry::TZipFileEntry(TZipFile* owner, const std::string& name, uint32_t attributes, TDateTime time)
+    : TZipFileEntry(owner) {
+  FName = ToZipName(name);
+  if (std::fabs(time) < 1e-12) time = Now();
+  SetDateTime(time);
+  PutLE16(FLocalHeader + kLocNameLength, static_cast<uint16_t>(FName.size()));
   SyncCentralWithLocal();
   PutLE32(FCentralRecord + kCenAttributes, attributes);
 }
@@ -244,23 +250,28 @@ std::string TZipFileEntry::RawDeflate(const std::string& bytes) const {
   return out.DataString();
 }
 
-// Exactly size bytes inflated from raw. The output starts at a size that the
-// data can plausibly back and grows only as data really comes out, so a
-// declared size far beyond the data costs no memory; data that ends short of
-// the declared size is an error rather than an empty result.
+// Exactly size bytes inflated from raw, and their CRC-32. The output starts
+// at a size that the data can plausibly back and grows only as data really
+// comes out, so a declared size far beyond the data costs no memory; data
+// that ends short of the declared size is an error rather than an empty
+// result. Each piece is summed while it is still in the cache.
 template <class Out>
-void TZipFileEntry::RawInflate(TStream* raw, int64_t rawSize, uint32_t size, Out& plain) const {
+uint32_t TZipFileEntry::RawInflate(TStream* raw, int64_t rawSize, uint32_t size, Out& plain) const {
+  constexpr size_t kPiece = 0x40000;
   TDecompressionStream inflater(raw);
   char* out = nullptr;
   size_t have = 0, room = 0;
+  uint32_t crc = 0;
   const size_t initial = std::max<size_t>(rawSize * 16, 0x10000);
   while (have < size) {
     if (have == room) out = GrowTo(plain, room = std::min<size_t>(size, std::max(initial, room * 2)));
-    const size_t want = std::min<size_t>(room - have, INT32_MAX);
+    const size_t want = std::min(room - have, kPiece);
     const int32_t n = inflater.Read(out + have, static_cast<int32_t>(want));
     if (n == 0) RaiseZipError(SZipCompressError);
+    crc = Crc32(crc, out + have, n);
     have += n;
   }
+  return crc;
 }
 
 // The encrypted flag follows what is stored, so that the entry reads its own
@@ -308,14 +319,18 @@ void TZipFileEntry::ReadPlain(Out& plain) {
     source = reader.get();
     count -= kZipHeaderSize;
   }
+  uint32_t crc;
   if (method == kZipMethodDeflated) {
-    RawInflate(source, count, GetLE32(FLocalHeader + kLocUncompressedSize), plain);
-  } else if (encrypted) {
-    source->ReadBuffer(GrowTo(plain, count), static_cast<int32_t>(count));
-  } else if (count > 0) {
-    std::memcpy(GrowTo(plain, count), FData.data(), count);
+    crc = RawInflate(source, count, GetLE32(FLocalHeader + kLocUncompressedSize), plain);
+  } else {
+    if (encrypted) {
+      source->ReadBuffer(GrowTo(plain, count), static_cast<int32_t>(count));
+    } else if (count > 0) {
+      std::memcpy(GrowTo(plain, count), FData.data(), count);
+    }
+    crc = PlainCrc32(plain);
   }
-  if (PlainCrc32(plain) != CRC32()) {
+  if (crc != CRC32()) {
     if (encrypted) RaiseZipError(SZipBadPassword);
     RaiseZipErrorFmt(SZipCrcError, FName);
   }
