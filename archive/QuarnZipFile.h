@@ -87,7 +87,8 @@ struct IZipFileEntry : IInterface {
   virtual uint32_t Attributes() = 0;
   virtual int32_t CompressedSize() = 0;
   virtual uint32_t CRC32() = 0;
-  // The plain bytes: decrypted, inflated and, when not encrypted, CRC-checked.
+  // The plain bytes: decrypted, inflated and checked against the CRC-32 (a
+  // mismatch of an encrypted entry raises the wrong-password message).
   virtual std::string GetData() = 0;
   virtual TDateTime DateTime() = 0;
   virtual bool Encrypted() = 0;
@@ -142,8 +143,9 @@ struct IZipFile : IInterface {
   // Writes the entries whose local names match mask (default "*") under
   // destDir (empty: the current directory). Every name is checked before
   // anything is written: one with a ".." step or a NUL byte, one too long for
-  // the file system, or one whose target resolves outside destDir (through a
-  // symbolic link already there) raises EZipFileException naming the entry.
+  // the file system, one whose target resolves outside destDir (through a
+  // symbolic link already there), one that is no GBK text, or an entry past
+  // 2 GB raises EZipFileException naming the entry.
   virtual void ExtractFiles(const std::string& destDir, const std::string& mask) = 0;
   virtual void ExtractToBuffer(const std::string& name, void* buffer, int32_t size) = 0;
   virtual void ExtractToStream(const std::string& name, TStream* stream) = 0;
