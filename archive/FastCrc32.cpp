@@ -15,7 +15,9 @@ namespace {
 
 FOLDING inline __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
-FOLDING inline __m128i Constants(const uint64_t* pair) { return _mm_load_si128(reinterpret_cast<const __m128i*>(pair)); }
+FOLDING inline __m128i Constants(const uint64_t* pair) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(pair));
+}
 
 // x carried 128 bits further along, and the next 16 bytes added.
 FOLDING inline __m128i Fold(__m128i x, __m128i k, __m128i next) {

@@ -11,8 +11,8 @@ namespace {
 constexpr uint16_t kUnicodePathTag = 0x7075;
 constexpr uint8_t kUnicodePathVersion = 1;
 
-// The length of the well-formed UTF-8 character at the start of s, with its
-// code point; 0 when s starts with no such character.
+// The length of the well-formed UTF-8 character at s[at], with its code
+// point; 0 when no such character starts there.
 size_t Utf8Char(const std::string& s, size_t at, char32_t& point) {
   const auto b = static_cast<unsigned char>(s[at]);
   size_t length;
@@ -76,7 +76,8 @@ std::string Utf8NameAsText(const std::string& utf8, bool& faithful) {
     if (GbkToUtf8(converted) == character) {
       text += converted;
     } else {
-      text += point > 0xFFFF ? Format("#L%06x", static_cast<unsigned>(point)) : Format("#U%04x", static_cast<unsigned>(point));
+      const auto code = static_cast<unsigned>(point);
+      text += code > 0xFFFF ? Format("#L%06x", code) : Format("#U%04x", code);
       faithful = false;
     }
     at += length;

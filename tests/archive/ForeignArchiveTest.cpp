@@ -122,8 +122,8 @@ TEST(ForeignArchive, EntriesTheWalkMissedRefuseTheLoad) {
   const std::string unknown = Le32(0x08064B50) + Le32(0);  // an archive extra data record
   const std::string locals = LocalRecord(a) + unknown + LocalRecord(b);
   const std::string centrals = CentralRecord(a, 0) + CentralRecord(b, static_cast<uint32_t>(locals.size() - 41));
-  const std::string bytes = locals + centrals +
-                            EndRecord(2, "", static_cast<uint32_t>(centrals.size()), static_cast<uint32_t>(locals.size()));
+  const std::string bytes =
+      locals + centrals + EndRecord(2, "", static_cast<uint32_t>(centrals.size()), static_cast<uint32_t>(locals.size()));
   IntfPtr<IZipFile> zip = NewArchive();
   TStringStream stream(bytes);
   EXPECT_EQ(ErrorText([&] { zip->LoadFromStream(&stream); }), "压缩文件的目录列出 2 个文件, 只读到 1 个");
