@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "archive/ZipDirectory.h"
 #include "archive/ZipRecordIO.h"
 #include "rtl/Assert.h"
 #include "rtl/FileSearch.h"
@@ -271,6 +272,7 @@ void TZipFile::ExtractFiles(const std::string& destDir, const std::string& mask)
     const std::string name = entry->Name();
     const std::string local = ToLocalName(name);
     if (!matcher.Matches(local)) continue;
+    static_cast<TZipFileEntry*>(entry)->CheckExtractable();
     std::string target = ExtractTarget(dest, name, local);
     if (!IsInside(ResolveFileName(target), root)) RefuseName(name, SZipTargetOutside);
     targets.emplace_back(entry, std::move(target));
@@ -324,21 +326,37 @@ void TZipFile::SaveToFile(const std::string& fileName) {
 
 // Local records are looked for 4 bytes at a time from the stream's position;
 // central records are matched to entries by their order, never by name or
-// stored offset.
+// stored offset. The central directory that the end record at the stream's
+// end points to is read only when a local record lacks its sizes, or when
+// the local records end in something unknown: then it must list no more
+// entries than were found, so that no list that misses some is handed out.
+// A load that fails there, or in a local record, leaves the archive empty.
 void TZipFile::LoadFromStream(TStream* stream) {
   RequireStream(stream, kLineLoadFromStream);
   FList->Clear();
+  TZipDirectory directory(stream, stream->Position());
+  FDirectory = &directory;
+  struct LoadEnds {
+    TZipDirectory*& Directory;
+    ~LoadEnds() { Directory = nullptr; }
+  } loadEnds{FDirectory};
   uint32_t word;
   do {
     if (!ReadWord(stream, word)) return;
   } while (word != kZipLocalSignature);
-  while (word == kZipLocalSignature) {
-    IntfPtr<IZipFileEntry> entry;
-    NewEntry("", 0, 0, entry);
-    IntfPtr<IZipFileEntryIO> io = EntryIO(entry.get());
-    io->ReadLocal(stream);
-    io->ReadTrailer(stream);
-    if (!ReadWord(stream, word)) return;
+  try {
+    while (word == kZipLocalSignature) {
+      IntfPtr<IZipFileEntry> entry(New<TZipFileEntry>(this));
+      FList->Add(entry);
+      IntfPtr<IZipFileEntryIO> io = EntryIO(entry.get());
+      io->ReadLocal(stream);
+      io->ReadTrailer(stream);
+      if (!ReadWord(stream, word)) return;
+    }
+    if (word != kZipCentralSignature && word != kZipEndSignature) RequireEveryEntry(directory);
+  } catch (...) {
+    FList->Clear();
+    throw;
   }
   int32_t index = 0;
   do {
@@ -349,6 +367,15 @@ void TZipFile::LoadFromStream(TStream* stream) {
     if (!ReadWord(stream, word)) return;
   } while (word == kZipCentralSignature);
   if (word == kZipEndSignature) ReadEndRecord(stream);
+}
+
+// The walk met an unknown word after the last local record: an entry whose
+// end it could not tell, or records that it does not know, may lie there.
+void TZipFile::RequireEveryEntry(TZipDirectory& directory) {
+  const int64_t listed = directory.Count();
+  if (listed > Count()) RaiseZipErrorFmt(SZipEntriesMissing, static_cast<int>(listed), static_cast<int>(Count()));
+  auto* last = static_cast<TZipFileEntry*>(FList->Get(Count() - 1));
+  if (listed < 0 && last->DataUnknown()) RaiseZipErrorFmt(SZipSizesUnknown, last->Name());
 }
 
 // An end record cut short counts the bytes it lacks as zero, and the comment

@@ -22,10 +22,17 @@ inline constexpr const char* SZipBadPassword = "文件密码不正确";
 inline constexpr const char* SZipIndexOutOfRange = "访问索引越界";
 // Raised by saving when a length, count or position does not fit its field.
 inline constexpr const char* SZipFormatLimit = "超出ZIP格式的限制: %s";
-// Raised by reading or saving an entry whose local record cannot give its
-// data: sizes kept only in a data descriptor, or central and local sizes that
-// disagree.
+// Raised by loading an entry whose sizes stand only in a data descriptor
+// when no central directory gives them, and by reading or saving one whose
+// central and local sizes disagree.
 inline constexpr const char* SZipSizesUnknown = "文件 %s 的数据大小无法确定";
+inline constexpr const char* SZipZip64 = "不支持ZIP64格式的压缩文件";
+// Raised by loading or reading an entry whose data a stream cannot move in
+// one call.
+inline constexpr const char* SZipEntryTooLarge = "文件 %s 大于2GB, 无法读取";
+// Raised by loading when the walk over the records met something that it did
+// not know and found fewer entries than the central directory lists.
+inline constexpr const char* SZipEntriesMissing = "压缩文件的目录列出 %d 个文件, 只读到 %d 个";
 // Raised by extraction, before anything is written, for an entry that would
 // land outside the destination folder or that the file system cannot name.
 inline constexpr const char* SZipUnsafeName = "文件 %s 不能解压: %s";
@@ -33,6 +40,7 @@ inline constexpr const char* SZipNameHasParentStep = "名称含有上级目录 \
 inline constexpr const char* SZipNameHasNul = "名称含有空字符";
 inline constexpr const char* SZipNameTooLong = "名称过长";
 inline constexpr const char* SZipTargetOutside = "目标在解压文件夹之外";
+inline constexpr const char* SZipNameNotText = "名称含有GBK以外的字符";
 inline constexpr const char* SZipCannotCreateFolder = "无法创建文件夹 %s";
 // Raised by adding files when a folder cannot be searched: nothing is left
 // out unseen.
@@ -61,10 +69,13 @@ std::string ToLocalName(const std::string& name);
 constexpr uint16_t kZipFlagEncrypted = 0x0001;
 constexpr uint16_t kZipFlagDeflateOption = 0x0006;
 constexpr uint16_t kZipFlagCheckFromTime = 0x0008;
+// Set by other tools: the name is UTF-8. Its entry's name is the GBK text of it.
+constexpr uint16_t kZipFlagUtf8Name = 0x0800;
 
 constexpr uint32_t kZipLocalSignature = 0x04034B50;
 constexpr uint32_t kZipCentralSignature = 0x02014B50;
 constexpr uint32_t kZipEndSignature = 0x06054B50;
+constexpr uint32_t kZipDescriptorSignature = 0x08074B50;
 
 constexpr uint16_t kZipMethodStored = 0;
 constexpr uint16_t kZipMethodDeflated = 8;
@@ -74,7 +85,8 @@ struct IZipFileEntry : IInterface {
   virtual uint32_t Attributes() = 0;
   virtual int32_t CompressedSize() = 0;
   virtual uint32_t CRC32() = 0;
-  // The plain bytes: decrypted, inflated and, when not encrypted, CRC-checked.
+  // The plain bytes: decrypted, inflated and checked against the CRC-32 (a
+  // mismatch of an encrypted entry raises the wrong-password message).
   virtual std::string GetData() = 0;
   virtual TDateTime DateTime() = 0;
   virtual bool Encrypted() = 0;
@@ -130,8 +142,9 @@ struct IZipFile : IInterface {
   // Writes the entries whose local names match mask (default "*") under
   // destDir (empty: the current directory). Every name is checked before
   // anything is written: one with a ".." step or a NUL byte, one too long for
-  // the file system, or one whose target resolves outside destDir (through a
-  // symbolic link already there) raises EZipFileException naming the entry.
+  // the file system, one whose target resolves outside destDir (through a
+  // symbolic link already there), one that is no GBK text, or an entry past
+  // 2 GB raises EZipFileException naming the entry.
   virtual void ExtractFiles(const std::string& destDir, const std::string& mask) = 0;
   virtual void ExtractToBuffer(const std::string& name, void* buffer, int32_t size) = 0;
   virtual void ExtractToStream(const std::string& name, TStream* stream) = 0;
@@ -143,6 +156,7 @@ struct IZipFile : IInterface {
 };
 
 class TZipFile;
+class TZipDirectory;
 
 // One entry: its records, its stored bytes, and the way between plain and
 // stored bytes. Used by one thread at a time, with its archive.
@@ -150,6 +164,9 @@ class TZipFileEntry : public Implements<TInterfacedObject, IZipFileEntryIO, IZip
  public:
   // time 0 stands for the current local time.
   TZipFileEntry(TZipFile* owner, const std::string& name, uint32_t attributes, TDateTime time);
+  // An entry whose records are read next, when the archive loads: no name,
+  // attributes 0, and no time, which the local record brings.
+  explicit TZipFileEntry(TZipFile* owner);
 
   uint32_t Attributes() override;
   int32_t CompressedSize() override;
@@ -179,6 +196,12 @@ class TZipFileEntry : public Implements<TInterfacedObject, IZipFileEntryIO, IZip
   void GetDataInto(TMemoryStream& plain);
 
   uint8_t LevelCode() const { return FLevel; }
+  // EZipFileException naming the entry when it cannot become a file: a name
+  // that is not the system's text, or data past what one file write moves.
+  // Extraction asks this of every entry before it writes anything.
+  void CheckExtractable() const;
+  // The stored bytes may not be the entry's (see SZipSizesUnknown).
+  bool DataUnknown() const { return FDataUnknown; }
   // The entry leaves its archive's list: if a caller still holds it, it then
   // works as if it had an archive without a password, and never reads the
   // archive, which may be gone.
@@ -196,17 +219,27 @@ class TZipFileEntry : public Implements<TInterfacedObject, IZipFileEntryIO, IZip
   void LevelFromFlags();
   void SyncCentralWithLocal();
   void RequireKnownData() const;
+  void RequireHoldableSize(uint32_t size) const;
+  void TakeName(std::string recordName, uint16_t recordFlags, const std::string& extra);
+  const std::string& RecordName() const { return FRecordName.empty() ? FName : FRecordName; }
+  bool SizesFromDirectory(int64_t localPosition, uint8_t* header) const;
+  int32_t TrailerLength(const uint8_t* next, int32_t count) const;
 
   // Plain bytes go to a string or a memory stream (see the unit's GrowTo).
   template <class Out>
   void ReadPlain(Out& plain);
   template <class Out>
-  void RawInflate(TStream* raw, int64_t rawSize, uint32_t size, Out& plain) const;
+  uint32_t RawInflate(TStream* raw, int64_t rawSize, uint32_t size, Out& plain) const;
   std::string RawDeflate(const std::string& bytes) const;
   std::string Encrypt(const std::string& bytes) const;
 
   TZipFile* FOwner;
+  // The name as the system's text; the records may hold it in UTF-8, in
+  // FRecordName, which is what they are written back with.
   std::string FName;
+  std::string FRecordName;
+  // False when FName stands in for characters that GBK lacks.
+  bool FNameFaithful = true;
   uint8_t FCentralRecord[kCentralSize];
   uint8_t FLocalHeader[kLocalSize];
   std::string FData;
@@ -272,17 +305,22 @@ class TZipFile : public Implements<TInterfacedObject, IZipFile> {
   void ReadEndRecord(TStream* stream);
   void WriteEndRecord(TStream* stream, int64_t centralStart);
   const uint8_t* EndRecord() const { return FEndRecord; }
+  // The central directory of the stream being loaded, for local records that
+  // do not give their own sizes; nullptr outside a load.
+  TZipDirectory* Directory() const { return FDirectory; }
 
  private:
   // AddFiles with the resolved folders that are being added already.
   int32_t AddTree(const std::string& dir, const std::string& baseDir, bool recursive, const std::string& mask,
                   int32_t attr, std::vector<std::string>& entered);
+  void RequireEveryEntry(TZipDirectory& directory);
 
   TZipList* FList;
   uint8_t FLevel = 2;
   std::string FComment;
   std::string FPassword;
   uint8_t FEndRecord[kEndRecordSize] = {};
+  TZipDirectory* FDirectory = nullptr;
 };
 
 // A new archive with the password set (empty: no encryption).

@@ -6,8 +6,11 @@
 #include <memory>
 
 #include "archive/ByteViewStream.h"
+#include "archive/FastCrc32.h"
 #include "archive/QuarnZipEnc.h"
 #include "archive/QuarnZipFile.h"
+#include "archive/ZipDirectory.h"
+#include "archive/ZipNameText.h"
 #include "archive/ZipRecordIO.h"
 #include "archive/ZlibStreams.h"
 #include "rtl/Assert.h"
@@ -29,6 +32,9 @@ constexpr int kLineWriteLocal = 1448;
 constexpr int kLineSaveToStream = 1499;
 
 constexpr int kTrailerSize = 16;
+constexpr int kDescriptorSize = 16;
+constexpr int kZip64DescriptorSize = 24;
+constexpr uint32_t kZip64Marker = 0xFFFFFFFF;
 
 // Offsets in the local header image (the record after its signature).
 constexpr int kLocVersion = 0;
@@ -44,6 +50,7 @@ constexpr int kLocExtraLength = 24;
 
 // Offsets in the central record image; bytes 6 to 31 mirror the local header.
 constexpr int kCenVersionMadeBy = 4;
+constexpr int kCenFlags = 8;
 constexpr int kCenLocalCopy = 6;
 constexpr int kCenCompressedSize = 20;
 constexpr int kCenUncompressedSize = 24;
@@ -107,21 +114,30 @@ char* GrowTo(TMemoryStream& plain, size_t size) {
 uint32_t PlainCrc32(const std::string& plain) { return StringCrc32(plain); }
 uint32_t PlainCrc32(TMemoryStream& plain) { return BufferCrc32(plain.Memory(), static_cast<size_t>(plain.Size())); }
 
+bool IsRecordSignature(uint32_t word) {
+  return word == kZipLocalSignature || word == kZipCentralSignature || word == kZipEndSignature;
+}
+
 }  // namespace
 
-TZipFileEntry::TZipFileEntry(TZipFile* owner, const std::string& name, uint32_t attributes, TDateTime time)
-    : FOwner(owner), FName(ToZipName(name)), FLevel(owner->Level()) {
-  if (std::fabs(time) < 1e-12) time = Now();
+TZipFileEntry::TZipFileEntry(TZipFile* owner) : FOwner(owner), FLevel(owner->Level()) {
   std::memset(FLocalHeader, 0, kLocalSize);
   PutLE16(FLocalHeader + kLocVersion, kVersion20);
   PutLE16(FLocalHeader + kLocMethod, kZipMethodDeflated);
-  SetDateTime(time);
-  PutLE16(FLocalHeader + kLocNameLength, static_cast<uint16_t>(FName.size()));
   FData = kEmptyDeflateStream;
   PutLE32(FLocalHeader + kLocCompressedSize, static_cast<uint32_t>(FData.size()));
   std::memset(FCentralRecord, 0, kCentralSize);
   PutLE32(FCentralRecord, kZipCentralSignature);
   PutLE16(FCentralRecord + kCenVersionMadeBy, kVersion20);
+  SyncCentralWithLocal();
+}
+
+TZipFileEntry::TZipFileEntry(TZipFile* owner, const std::string& name, uint32_t attributes, TDateTime time)
+    : TZipFileEntry(owner) {
+  FName = ToZipName(name);
+  if (std::fabs(time) < 1e-12) time = Now();
+  SetDateTime(time);
+  PutLE16(FLocalHeader + kLocNameLength, static_cast<uint16_t>(FName.size()));
   SyncCentralWithLocal();
   PutLE32(FCentralRecord + kCenAttributes, attributes);
 }
@@ -157,6 +173,43 @@ void TZipFileEntry::SyncCentralWithLocal() { std::memcpy(FCentralRecord + kCenLo
 // Never hand out or write back bytes that may not be the entry's.
 void TZipFileEntry::RequireKnownData() const {
   if (FDataUnknown) RaiseZipErrorFmt(SZipSizesUnknown, FName);
+}
+
+// Streams move at most 2 GB in one call; more would fail late, half written.
+void TZipFileEntry::RequireHoldableSize(uint32_t size) const {
+  if (size > INT32_MAX) RaiseZipErrorFmt(SZipEntryTooLarge, FName);
+}
+
+void TZipFileEntry::CheckExtractable() const {
+  if (!FNameFaithful || !IsCodePageText(FName)) RaiseZipErrorFmt(SZipUnsafeName, FName, std::string(SZipNameNotText));
+  RequireHoldableSize(GetLE32(FLocalHeader + kLocUncompressedSize));
+}
+
+// A name flagged as UTF-8, or one that Info-ZIP's Unicode path field gives,
+// becomes the system's text; the record keeps its own bytes to be written
+// back, so that nothing of a name is lost by a load and a save.
+void TZipFileEntry::TakeName(std::string recordName, uint16_t recordFlags, const std::string& extra) {
+  std::string utf8;
+  if (recordFlags & kZipFlagUtf8Name) {
+    utf8 = recordName;
+  } else if (!UnicodePathField(extra, recordName, utf8)) {
+    FName = std::move(recordName);
+    FRecordName.clear();
+    FNameFaithful = true;
+    return;
+  }
+  FName = Utf8NameAsText(utf8, FNameFaithful);
+  FRecordName = std::move(recordName);
+}
+
+bool TZipFileEntry::SizesFromDirectory(int64_t localPosition, uint8_t* header) const {
+  TZipDirectory* directory = FOwner ? FOwner->Directory() : nullptr;
+  const TZipCentralSizes* sizes = directory ? directory->Find(localPosition) : nullptr;
+  if (!sizes) return false;
+  PutLE32(header + kLocCrc, sizes->Crc32);
+  PutLE32(header + kLocCompressedSize, sizes->CompressedSize);
+  PutLE32(header + kLocUncompressedSize, sizes->UncompressedSize);
+  return true;
 }
 
 // Writers that cannot wait for the CRC-32 (flags bit 3) check the header
@@ -197,23 +250,28 @@ std::string TZipFileEntry::RawDeflate(const std::string& bytes) const {
   return out.DataString();
 }
 
-// Exactly size bytes inflated from raw. The output starts at a size that the
-// data can plausibly back and grows only as data really comes out, so a
-// declared size far beyond the data costs no memory; data that ends short of
-// the declared size is an error rather than an empty result.
+// Exactly size bytes inflated from raw, and their CRC-32. The output starts
+// at a size that the data can plausibly back and grows only as data really
+// comes out, so a declared size far beyond the data costs no memory; data
+// that ends short of the declared size is an error rather than an empty
+// result. Each piece is summed while it is still in the cache.
 template <class Out>
-void TZipFileEntry::RawInflate(TStream* raw, int64_t rawSize, uint32_t size, Out& plain) const {
+uint32_t TZipFileEntry::RawInflate(TStream* raw, int64_t rawSize, uint32_t size, Out& plain) const {
+  constexpr size_t kPiece = 0x40000;
   TDecompressionStream inflater(raw);
   char* out = nullptr;
   size_t have = 0, room = 0;
+  uint32_t crc = 0;
   const size_t initial = std::max<size_t>(rawSize * 16, 0x10000);
   while (have < size) {
     if (have == room) out = GrowTo(plain, room = std::min<size_t>(size, std::max(initial, room * 2)));
-    const size_t want = std::min<size_t>(room - have, INT32_MAX);
+    const size_t want = std::min(room - have, kPiece);
     const int32_t n = inflater.Read(out + have, static_cast<int32_t>(want));
     if (n == 0) RaiseZipError(SZipCompressError);
+    crc = Crc32(crc, out + have, n);
     have += n;
   }
+  return crc;
 }
 
 // The encrypted flag follows what is stored, so that the entry reads its own
@@ -241,11 +299,15 @@ void TZipFileEntry::SetData(const std::string& plain) {
 
 // Encrypted bytes are decrypted on their way into the inflater, in the
 // inflater's own buffer, so no decrypted copy of the whole entry is made.
+// Encrypted entries are tested against their CRC-32 too: the header's check
+// byte lets one wrong password in 256 through, and a wrong password is then
+// what most likely made the bytes differ.
 template <class Out>
 void TZipFileEntry::ReadPlain(Out& plain) {
   RequireKnownData();
   const uint16_t method = Method();
   if (method != kZipMethodStored && method != kZipMethodDeflated) RaiseZipErrorFmt(SZipUnknownMethod, method);
+  RequireHoldableSize(GetLE32(FLocalHeader + kLocUncompressedSize));
   const bool encrypted = Encrypted();
   TByteViewStream stored(FData);
   TStream* source = &stored;
@@ -257,14 +319,21 @@ void TZipFileEntry::ReadPlain(Out& plain) {
     source = reader.get();
     count -= kZipHeaderSize;
   }
+  uint32_t crc;
   if (method == kZipMethodDeflated) {
-    RawInflate(source, count, GetLE32(FLocalHeader + kLocUncompressedSize), plain);
-  } else if (encrypted) {
-    source->ReadBuffer(GrowTo(plain, count), static_cast<int32_t>(count));
-  } else if (count > 0) {
-    std::memcpy(GrowTo(plain, count), FData.data(), count);
+    crc = RawInflate(source, count, GetLE32(FLocalHeader + kLocUncompressedSize), plain);
+  } else {
+    if (encrypted) {
+      source->ReadBuffer(GrowTo(plain, count), static_cast<int32_t>(count));
+    } else if (count > 0) {
+      std::memcpy(GrowTo(plain, count), FData.data(), count);
+    }
+    crc = PlainCrc32(plain);
   }
-  if (!encrypted && PlainCrc32(plain) != CRC32()) RaiseZipErrorFmt(SZipCrcError, FName);
+  if (crc != CRC32()) {
+    if (encrypted) RaiseZipError(SZipBadPassword);
+    RaiseZipErrorFmt(SZipCrcError, FName);
+  }
 }
 
 std::string TZipFileEntry::GetData() {
@@ -309,48 +378,92 @@ void TZipFileEntry::ReadCentral(TStream* stream) {
     stream->Seek(0, TSeekOrigin::soEnd);
     return;
   }
-  FName = ReadRecordString(stream, GetLE16(record + kCenNameLength));
+  if (GetLE32(record + kCenCompressedSize) == kZip64Marker || GetLE32(record + kCenUncompressedSize) == kZip64Marker)
+    RaiseZipError(SZipZip64);
+  std::string name = ReadRecordString(stream, GetLE16(record + kCenNameLength));
   FExtra = ReadRecordString(stream, GetLE16(record + kCenExtraLength));
   FComment = ReadRecordString(stream, GetLE16(record + kCenCommentLength));
+  const uint16_t flags = GetLE16(record + kCenFlags);
+  TakeName(std::move(name), flags, FExtra);
+  // The name written back is the central one: so is its flag.
+  PutLE16(FLocalHeader + kLocFlags, static_cast<uint16_t>((Flags() & ~kZipFlagUtf8Name) | (flags & kZipFlagUtf8Name)));
   std::memcpy(FCentralRecord, record, kCentralSize);
   FDataUnknown = GetLE32(record + kCenCompressedSize) != GetLE32(FLocalHeader + kLocCompressedSize) ||
                  GetLE32(record + kCenUncompressedSize) != GetLE32(FLocalHeader + kLocUncompressedSize);
 }
 
-void TZipFileEntry::ReadTrailer(TStream* stream) {
-  RequireStream(stream, kLineReadTrailer);
-  if (!Encrypted()) return;
-  // Nothing in the trailer is used; a block that ends without it is no error.
-  uint8_t trailer[kTrailerSize];
-  stream->Read(trailer, kTrailerSize);
+// After the stored bytes of an entry that is encrypted or flagged for a data
+// descriptor may stand: a descriptor with its signature (in ZIP64 form too),
+// one without, the 16-byte trailer that this system writes after an
+// encrypted entry (a descriptor without signature and 4 reserved bytes), or
+// nothing at all (7-Zip's encrypted entries; ours once another tool rewrote
+// the archive). Each repeats the entry's CRC-32 and sizes, which tells it
+// from the next record; a block that ends inside it is no error.
+int32_t TZipFileEntry::TrailerLength(const uint8_t* next, int32_t count) const {
+  const uint8_t* sizes = FLocalHeader + kLocCrc;
+  if (count >= kDescriptorSize && GetLE32(next) == kZipDescriptorSignature) {
+    if (std::memcmp(next + 4, sizes, 12) == 0) return kDescriptorSize;
+    if (count >= kZip64DescriptorSize && std::memcmp(next + 4, sizes, 8) == 0 && GetLE32(next + 12) == 0 &&
+        std::memcmp(next + 16, sizes + 8, 4) == 0 && GetLE32(next + 20) == 0)
+      return kZip64DescriptorSize;
+  }
+  if (count < 12 || std::memcmp(next, sizes, 12) != 0) return 0;
+  if (count >= kTrailerSize && IsRecordSignature(GetLE32(next + 12))) return 12;
+  return std::min(count, kTrailerSize);
 }
 
+void TZipFileEntry::ReadTrailer(TStream* stream) {
+  RequireStream(stream, kLineReadTrailer);
+  if (!(Flags() & (kZipFlagEncrypted | kZipFlagCheckFromTime))) return;
+  uint8_t next[kZip64DescriptorSize];
+  const int32_t count = stream->Read(next, kZip64DescriptorSize);
+  stream->Seek(TrailerLength(next, count) - count, TSeekOrigin::soCurrent);
+}
+
+// A writer that could not seek back keeps the sizes in a data descriptor
+// after the data and leaves the local ones 0 (all ones in ZIP64 form); the
+// central directory gives them. Without one the record reads no stored bytes,
+// and its data stays unknown unless its central record confirms the sizes.
 void TZipFileEntry::ReadLocal(TStream* stream) {
   RequireStream(stream, kLineReadLocal);
+  const int64_t position = stream->Position() - 4;
   uint8_t header[kLocalSize];
   stream->ReadBuffer(header, kLocalSize);
   std::string name = ReadRecordString(stream, GetLE16(header + kLocNameLength));
   std::string extra = ReadRecordString(stream, GetLE16(header + kLocExtraLength));
+  TakeName(std::move(name), GetLE16(header + kLocFlags), extra);
+  const uint32_t compressed = GetLE32(header + kLocCompressedSize);
+  const bool sizesElsewhere = (GetLE16(header + kLocFlags) & kZipFlagCheckFromTime) &&
+                              (compressed == 0 || compressed == kZip64Marker) &&
+                              !SizesFromDirectory(position, header);
+  if (sizesElsewhere) {
+    PutLE32(header + kLocCompressedSize, 0);
+  } else if (GetLE32(header + kLocCompressedSize) == kZip64Marker ||
+             GetLE32(header + kLocUncompressedSize) == kZip64Marker) {
+    RaiseZipError(SZipZip64);
+  }
+  RequireHoldableSize(GetLE32(header + kLocCompressedSize));
   std::string data = ReadRecordString(stream, GetLE32(header + kLocCompressedSize));
   std::memcpy(FLocalHeader, header, kLocalSize);
-  FName = std::move(name);
   FExtra = std::move(extra);
   FData = std::move(data);
-  // A writer that could not seek back keeps the sizes in a data descriptor
-  // after the data and leaves the local ones 0.
-  FDataUnknown = (Flags() & kZipFlagCheckFromTime) && GetLE32(FLocalHeader + kLocCompressedSize) == 0;
+  FDataUnknown = sizesElsewhere;
   LevelFromFlags();
 }
 
 void TZipFileEntry::WriteLocal(TStream* stream) {
   RequireStream(stream, kLineWriteLocal);
   RequireKnownData();
-  CheckFieldFits(FName.size(), UINT16_MAX, "名称长度");
+  const std::string& name = RecordName();
+  CheckFieldFits(name.size(), UINT16_MAX, "名称长度");
   CheckFieldFits(FExtra.size(), UINT16_MAX, "扩展字段长度");
   CheckFieldFits(stream->Position(), UINT32_MAX, "位置");
   // The central name and extra field of another tool's archive may differ in
   // length from the local ones: write the record that the entry now holds.
-  PutLE16(FLocalHeader + kLocNameLength, static_cast<uint16_t>(FName.size()));
+  // Bit 3 of an entry that is not encrypted only promises a data descriptor,
+  // and none is written: readers would look for it.
+  if (!Encrypted()) PutLE16(FLocalHeader + kLocFlags, Flags() & ~kZipFlagCheckFromTime);
+  PutLE16(FLocalHeader + kLocNameLength, static_cast<uint16_t>(name.size()));
   PutLE16(FLocalHeader + kLocExtraLength, static_cast<uint16_t>(FExtra.size()));
   SyncCentralWithLocal();
   PutLE32(FCentralRecord + kCenLocalOffset, static_cast<uint32_t>(stream->Position()));
@@ -358,7 +471,7 @@ void TZipFileEntry::WriteLocal(TStream* stream) {
   PutLE32(signature, kZipLocalSignature);
   stream->WriteBuffer(signature, 4);
   stream->WriteBuffer(FLocalHeader, kLocalSize);
-  stream->WriteBuffer(FName.data(), static_cast<int32_t>(FName.size()));
+  stream->WriteBuffer(name.data(), static_cast<int32_t>(name.size()));
   stream->WriteBuffer(FExtra.data(), static_cast<int32_t>(FExtra.size()));
   stream->WriteBuffer(FData.data(), static_cast<int32_t>(FData.size()));
 }
@@ -375,7 +488,8 @@ void TZipFileEntry::WriteTrailer(TStream* stream) {
 void TZipFileEntry::WriteCentral(TStream* stream) {
   RequireStream(stream, kLineWriteCentral);
   stream->WriteBuffer(FCentralRecord, kCentralSize);
-  stream->WriteBuffer(FName.data(), static_cast<int32_t>(FName.size()));
+  const std::string& name = RecordName();
+  stream->WriteBuffer(name.data(), static_cast<int32_t>(name.size()));
   stream->WriteBuffer(FExtra.data(), static_cast<int32_t>(FExtra.size()));
   stream->WriteBuffer(FComment.data(), static_cast<int32_t>(FComment.size()));
 }

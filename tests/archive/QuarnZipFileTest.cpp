@@ -49,6 +49,15 @@ IntfPtr<IZipFileEntry> Add(const IntfPtr<IZipFile>& zip, const std::string& name
   return entry;
 }
 
+std::string Unzipped(TMemoryStream& m) {
+  return std::string(static_cast<const char*>(m.Memory()), static_cast<size_t>(m.Size()));
+}
+
+void Fill(TMemoryStream& m, const std::string& bytes) {
+  m.Clear();
+  m.WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+}
+
 // ---- Errors and names
 
 TEST(ZipNames, ToZipNameDropsDriveHostAndShare) {
@@ -216,7 +225,7 @@ TEST(ZipEntry, CheckFromTimeWhenFlagsBit3) {
   Record r = Stored("t", "checked by time");
   r.flags = 1 | 8;
   r.time = 0xA5C3;
-  r.crc = 0x00FFFFFF;  // top byte unlike the time's, and wrong: encrypted entries get no CRC test
+  ASSERT_NE(r.crc >> 24, 0xA5u);  // the CRC's top byte is unlike the time's
   r.data = Encrypted("checked by time", "pw", static_cast<uint32_t>(r.time) << 16);
   EXPECT_EQ(Entry(Load(LocalRecord(r) + std::string(16, 'T'), "pw"), 0)->GetData(), "checked by time");
   r.flags = 1;
@@ -232,7 +241,7 @@ TEST(ZipEntry, InflateThatComesUpShortIsAnError) {
     if (flags) r.data = Encrypted(r.data, "pw", r.crc);
     EXPECT_EQ(ErrorText([&] { Entry(Load(LocalRecord(r), "pw"), 0)->GetData(); }), "压缩数据出错");
     // A declared size far beyond the data costs no memory up front.
-    r.usize = 0xFFFFFFF0;
+    r.usize = 0x7FFFFFF0;
     EXPECT_EQ(ErrorText([&] { Entry(Load(LocalRecord(r), "pw"), 0)->GetData(); }), "压缩数据出错");
   }
   Record garbage = Stored("g", "");
@@ -601,9 +610,10 @@ TEST(ZipDamage, CutShortArchivesLoadWhatIsWhole) {
   EXPECT_EQ(zip->Comment(), "archive com");
 }
 
-// Sizes kept only in data descriptors (flags bit 3, local sizes 0), or central
-// sizes unlike the local ones: the entry's data cannot be told from the
-// record, so reading or saving it is refused; the archive still loads.
+// Sizes kept only in data descriptors (flags bit 3, local sizes 0) and no
+// central directory that gives them: where the entry's data ends cannot be
+// told, so the load is refused, naming it. Central sizes unlike the local
+// ones: reading or saving that entry is refused; the archive still loads.
 TEST(ZipDamage, DataThatTheLocalRecordCannotGiveIsRefused) {
   Record streamed = Deflated("streamed.txt", "written to a pipe");
   const std::string data = streamed.data;
@@ -614,16 +624,17 @@ TEST(ZipDamage, DataThatTheLocalRecordCannotGiveIsRefused) {
   Record sized = Deflated("streamed.txt", "written to a pipe");
   const std::string descriptor = Le32(0x08074B50) + Le32(sized.crc) + Le32(static_cast<uint32_t>(data.size())) +
                                  Le32(sized.usize);
-  IntfPtr<IZipFile> zip = Load(LocalRecord(streamed) + descriptor + CentralRecord(sized, 0) + EndRecord(1, ""));
-  ASSERT_EQ(zip->Count(), 1);
+  // The end record points at no directory.
   const std::string refused = "文件 streamed.txt 的数据大小无法确定";
-  EXPECT_EQ(ErrorText([&] { Entry(zip, 0)->GetData(); }), refused);
-  TStringStream out;
-  EXPECT_EQ(ErrorText([&] { zip->SaveToStream(&out); }), refused);
+  IntfPtr<IZipFile> zip = NewArchive();
+  TStringStream noDirectory(LocalRecord(streamed) + descriptor + CentralRecord(sized, 0) + EndRecord(1, ""));
+  EXPECT_EQ(ErrorText([&] { zip->LoadFromStream(&noDirectory); }), refused);
+  EXPECT_EQ(zip->Count(), 0);
   TMemoryStream block;
-  const std::string blockBytes = LocalRecord(streamed) + data + descriptor;
+  const std::string blockBytes = LocalRecord(streamed) + descriptor;
   block.WriteBuffer(blockBytes.data(), static_cast<int32_t>(blockBytes.size()));
-  EXPECT_FALSE(UnzipFirstEntryInPlace(&block, ""));
+  EXPECT_EQ(ErrorText([&] { UnzipFirstEntryInPlace(&block, ""); }), refused);
+  EXPECT_EQ(Unzipped(block), blockBytes);
 
   // Central sizes that disagree with the local ones; the other entry stays readable.
   Record shorter = Stored("a.txt", "abc");
@@ -651,7 +662,7 @@ TEST(ZipDamage, DataThatTheLocalRecordCannotGiveIsRefused) {
 
 TEST(ZipDamage, DeclaredLengthsBeyondTheStreamAllocateNothing) {
   Record r = Stored("n", "abc");
-  r.csize = 0xFFFFFFF0;
+  r.csize = 0x7FFFFFF0;
   EXPECT_THROW(Load(LocalRecord(r)), EReadError);
   r.csize = -1;
   std::string bytes = LocalRecord(r);
@@ -686,15 +697,6 @@ TEST(ZipDamage, MutatedBlocksNeverReadOutsideTheirBuffers) {
 }
 
 // ---- In-place unzip
-
-std::string Unzipped(TMemoryStream& m) {
-  return std::string(static_cast<const char*>(m.Memory()), static_cast<size_t>(m.Size()));
-}
-
-void Fill(TMemoryStream& m, const std::string& bytes) {
-  m.Clear();
-  m.WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
-}
 
 TEST(UnzipInPlace, StoredEntryGivesItsBytes) {
   Record r = Stored("s", "plain stored block");

@@ -1,8 +1,7 @@
 // Whole trees between this archive code and the Linux side's real tools: a
 // tree added with AddFiles passes Info-ZIP's listing and test and extracts
 // back byte for byte; a tree zipped by Info-ZIP extracts here as unzip
-// extracts it; archives that Python writes to a pipe are refused rather than
-// read as empty.
+// extracts it; archives that Python writes to a pipe read whole.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,7 +21,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using ziptest::ErrorText;
 using ziptest::Shell;
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
@@ -164,8 +162,9 @@ TEST(TreeInterop, InfoZipTreeExtractsAsUnzipDoes) {
   EXPECT_EQ(ours.size(), 12u);
 }
 
-// Python's zipfile on a pipe keeps sizes only in data descriptors.
-TEST(TreeInterop, PipedPythonArchiveIsRefusedNotReadAsEmpty) {
+// Python's zipfile on a pipe keeps sizes only in data descriptors; the
+// central directory gives them.
+TEST(TreeInterop, PipedPythonArchiveReadsWhole) {
   ScratchFolder dir;
   int status;
   Shell("python3 -c \"import zipfile, sys\n"
@@ -179,9 +178,9 @@ TEST(TreeInterop, PipedPythonArchiveIsRefusedNotReadAsEmpty) {
   IntfPtr<IZipFile> zip;
   CreateZipFile("", zip);
   zip->LoadFromFile(dir / "piped.zip");
-  ASSERT_GE(zip->Count(), 1);
-  EXPECT_EQ(ErrorText([&] { zip->ExtractToString("first.txt"); }), "文件 first.txt 的数据大小无法确定");
-  EXPECT_THROW(zip->ExtractFiles(dir / "out", ""), EZipFileException);
+  ASSERT_EQ(zip->Count(), 2);
+  EXPECT_EQ(zip->ExtractToString("first.txt"), std::string(100, 'x'));
+  EXPECT_EQ(zip->ExtractToString("second.txt"), "y");
 }
 
 }  // namespace

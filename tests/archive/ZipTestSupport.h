@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "archive/QuarnZipEnc.h"
 #include "rtl/Exceptions.h"
@@ -75,15 +76,47 @@ inline std::string LocalRecord(const Record& r) {
 
 inline std::string CentralRecord(const Record& r, uint32_t localOffset, const std::string& comment = "") {
   return Le32(0x02014B50) + Le16(20) + Le16(20) + Le16(r.flags) + Le16(r.method) + Le16(r.time) + Le16(r.date) +
-         Le32(r.crc) + Le32(static_cast<uint32_t>(r.data.size())) + Le32(r.usize) +
+         Le32(r.crc) + Le32(r.csize >= 0 ? static_cast<uint32_t>(r.csize) : static_cast<uint32_t>(r.data.size())) +
+         Le32(r.usize) +
          Le16(static_cast<uint32_t>(r.name.size())) + Le16(static_cast<uint32_t>(r.extra.size())) +
          Le16(static_cast<uint32_t>(comment.size())) + Le16(0) + Le16(0) + Le32(r.attributes) + Le32(localOffset) +
          r.name + r.extra + comment;
 }
 
-inline std::string EndRecord(uint16_t entries, const std::string& comment) {
-  return Le32(0x06054B50) + Le16(0) + Le16(0) + Le16(entries) + Le16(entries) + Le32(0) + Le32(0) +
-         Le16(static_cast<uint32_t>(comment.size())) + comment;
+inline std::string EndRecord(uint16_t entries, const std::string& comment, uint32_t directorySize = 0,
+                             uint32_t directoryOffset = 0) {
+  return Le32(0x06054B50) + Le16(0) + Le16(0) + Le16(entries) + Le16(entries) + Le32(directorySize) +
+         Le32(directoryOffset) + Le16(static_cast<uint32_t>(comment.size())) + comment;
+}
+
+// A data descriptor of the record's CRC-32 and sizes, with or without its signature.
+inline std::string Descriptor(const Record& r, bool signature = true) {
+  return (signature ? Le32(0x08074B50) : "") + Le32(r.crc) + Le32(static_cast<uint32_t>(r.data.size())) +
+         Le32(r.usize);
+}
+
+// One entry as another tool lays it out: its local record, what follows its
+// stored bytes (a data descriptor, a trailer, or nothing) and its central
+// record.
+struct Laid {
+  Record local;
+  std::string after;
+  Record central;
+};
+
+// The entries, their central records with the offsets of their local records
+// and an end record that points at them, as whole archives are written.
+// Offsets count from the archive's start, which the writer may have placed
+// `start` bytes into what it wrote.
+inline std::string LaidOut(const std::vector<Laid>& entries, uint32_t start = 0) {
+  std::string locals, centrals;
+  for (const Laid& e : entries) {
+    centrals += CentralRecord(e.central, start + static_cast<uint32_t>(locals.size()));
+    locals += LocalRecord(e.local) + e.after;
+  }
+  return locals + centrals +
+         EndRecord(static_cast<uint16_t>(entries.size()), "", static_cast<uint32_t>(centrals.size()),
+                   start + static_cast<uint32_t>(locals.size()));
 }
 
 // A stored record holding plain, with its CRC-32.
