@@ -29,6 +29,10 @@ IntfPtr<TRecord> TRecord::Create(TTable* table) {
   for (size_t i = 0; i < def.Fields.size(); ++i) {
     const FieldDef& field = def.Fields[i];
     if (field.Kind != KivFieldKindTable) continue;
+    // The slot keeps the table's reference as bits, as slots keep every value
+    // in the record's block, and ~TRecord releases it: an owner object there
+    // would need destroying by hand all the same, and one beside the slots
+    // would cost a pointer per table field in every record.
     TTable* nested = New<TTable>(field.Nested, table->State());
     nested->_AddRef();
     record->Slots()[i] = reinterpret_cast<uintptr_t>(nested);

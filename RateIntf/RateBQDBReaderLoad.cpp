@@ -7,6 +7,7 @@
 #include "rtl/Assert.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
+#include "rtl/LittleEndian.h"
 #include "rtl/SysUtils.h"
 
 namespace {
@@ -25,7 +26,7 @@ constexpr const char* kUserTables[] = {"BQItem",   "Resource", "LMMDetail", "Mix
 int32_t ReadCount(TStream* stream) {
   uint8_t bytes[4] = {};
   for (int32_t got = 0, n; got < 4 && (n = stream->Read(bytes + got, 4 - got)) > 0;) got += n;
-  return static_cast<int32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24);
+  return GetLE<int32_t>(bytes);
 }
 
 // A count of records that the bytes left cannot back, at the fewest bytes a

@@ -6,12 +6,9 @@
 #include <string>
 
 #include "QuarnCommon/Source/DrawSymbolPictures.h"
+#include "rtl/LittleEndian.h"
 
 namespace {
-
-void PutLE32(uint8_t* at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
-}
 
 bool Write(const std::string& fileName, const uint8_t* bytes, size_t size, const uint8_t* more, size_t moreSize) {
   FILE* file = std::fopen(fileName.c_str(), "wb");
@@ -32,8 +29,8 @@ int main(int argc, char** argv) {
     const auto dib = PackedDib(picture);
     // BITMAPFILEHEADER: "BM", the file's size, two reserved words, where the pixels start.
     uint8_t header[14] = {'B', 'M'};
-    PutLE32(header + 2, sizeof header + dib.size());
-    PutLE32(header + 10, sizeof header + kPictureHeaderSize);
+    PutLE(header + 2, static_cast<uint32_t>(sizeof header + dib.size()));
+    PutLE(header + 10, static_cast<uint32_t>(sizeof header + kPictureHeaderSize));
     if (!Write(folder + "/" + picture.Name + ".bmp", header, sizeof header, dib.data(), dib.size())) {
       std::fprintf(stderr, "WriteBitmaps: cannot write %s/%s.bmp\n", folder.c_str(), picture.Name);
       return 1;

@@ -10,7 +10,8 @@
 
 namespace {
 
-// Holds one reference of its own.
+// Holds one reference of its own. A plain pointer that this unit's load and
+// unload set and release: the unload may run after static objects are destroyed.
 IKivEngine* CachedEngine = nullptr;
 
 void CacheEngine(IKivEngine* engine) {
@@ -22,7 +23,7 @@ void CacheEngine(IKivEngine* engine) {
 
 // Code there is a current library's entry, no engine.
 void TKivEngine::Bind() {
-  void* published = PublishedBy(FLibHandle, KivEngineEntryName);
+  void* published = PublishedBy(FLibHandle.get(), KivEngineEntryName);
   if (IsObjectOutsideCode(published)) FEngine = static_cast<IKivEngine*>(published);
 }
 

@@ -10,6 +10,9 @@
 
 namespace {
 
+// Plain pointers that this unit's load and unload set and release: the
+// unload may run after static objects are destroyed.
+//
 // Each item: a library's full path, with its engine holding one reference.
 TStringList* EngineRegistry = nullptr;
 // Holds one reference of its own; also registered.
@@ -24,7 +27,7 @@ IKivEngine* RegisteredEngine(int32_t index) { return static_cast<IKivEngine*>(En
 }  // namespace
 
 void TKivEngine::Bind() {
-  if (KivEngineEntryProc entry = FindEntryProc(FLibHandle, KivEngineEntryName)) {
+  if (KivEngineEntryProc entry = FindEntryProc(FLibHandle.get(), KivEngineEntryName)) {
     IKivEngine* engine = nullptr;
     entry(&engine);
     FEngine = IntfPtr<IKivEngine>::Attach(engine);
@@ -78,8 +81,7 @@ void TKivEngine::UnloadEngine(const std::string& FileName) {
 void TKivEngine::UnloadAllEngines() {
   if (!EngineRegistry) return;
   for (int32_t i = EngineRegistry->Count() - 1; i >= 0; --i) UnloadEngine(EngineRegistry->Strings(i));
-  TObject* registry = std::exchange(EngineRegistry, nullptr);
-  registry->Free();
+  FreeAndNil(EngineRegistry);
 }
 
 void TKivEngine::CreateModel(bool Option, IInterface* Param, IntfPtr<IKivModel>& Result) {

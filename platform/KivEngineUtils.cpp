@@ -3,7 +3,6 @@
 // and KivEngineCache.cpp (older variant).
 #include "platform/KivEngineUtils.h"
 
-#include <utility>
 #include <vector>
 
 #include "rtl/Format.h"
@@ -44,25 +43,12 @@ std::string EnvironmentVariable(const char* Name) {
   }
 }
 
-TKivEngine::TKivEngine(const std::string& FileName) : FLibraryPath(FileName) {
-  FLibHandle = LoadLibraryA(FileName.c_str());
+TKivEngine::TKivEngine(const std::string& FileName)
+    : FLibraryPath(FileName), FLibHandle(LoadLibraryA(FileName.c_str())) {
   if (!FLibHandle) throw EKivEngine(Format(SKivEngineInitFailed, FileName));
-  try {
-    Bind();
-    // Every call forwards to it: a library that hands out no engine has not started.
-    if (!FEngine) throw EKivEngine(Format(SKivEngineInitFailed, FileName));
-  } catch (...) {
-    Unbind();
-    throw;
-  }
-}
-
-TKivEngine::~TKivEngine() { Unbind(); }
-
-// The engine's last reference goes while its code is still loaded.
-void TKivEngine::Unbind() {
-  FEngine.Clear();
-  if (FLibHandle) FreeLibrary(std::exchange(FLibHandle, nullptr));
+  Bind();
+  // Every call forwards to it: a library that hands out no engine has not started.
+  if (!FEngine) throw EKivEngine(Format(SKivEngineInitFailed, FileName));
 }
 
 void* TKivEngine::PublishedBy(HMODULE Module, const std::string& EntryName) {

@@ -3,7 +3,9 @@
 // the older variant keeps one cached engine. For one thread at a time.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <type_traits>
 
 #include "platform/KivEngineIntf.h"
 #include "platform/KivEnginePublication.h"
@@ -11,6 +13,7 @@
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/InterfacedObject.h"
+#include "winport/Module.h"
 
 inline constexpr const char* SKivEngineMissing = "平台引擎文件 %s 不存在";
 inline constexpr const char* SKivEngineNotRegistered = "平台引擎文件 %s 未注册";
@@ -33,7 +36,6 @@ class TKivEngine : public Implements<TInterfacedObject, IKivEngine> {
   // FileName is a resolved full path. Loads the library and binds the engine
   // it publishes, or raises EKivEngine with the library freed again.
   explicit TKivEngine(const std::string& FileName);
-  ~TKivEngine() override;
 
   void GetLoader(IntfPtr<IKivModelLoader>& Result) override;
   intptr_t Reserved6(intptr_t A) override;
@@ -77,10 +79,15 @@ class TKivEngine : public Implements<TInterfacedObject, IKivEngine> {
   // Takes the engine that the loaded library publishes; FEngine stays nil
   // when it publishes none.
   void Bind();
-  void Unbind();
+
+  struct LibraryFree {
+    void operator()(HMODULE Module) const { FreeLibrary(Module); }
+  };
 
   std::string FLibraryPath;
-  HMODULE FLibHandle = nullptr;
+  std::unique_ptr<std::remove_pointer_t<HMODULE>, LibraryFree> FLibHandle;
+  // Released before the library is freed, also when the constructor fails:
+  // the engine's last reference goes while its code is still loaded.
   IntfPtr<IKivEngine> FEngine;
 };
 

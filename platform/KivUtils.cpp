@@ -1,13 +1,13 @@
 #include "platform/KivUtils.h"
 
 #include <algorithm>
-#include <memory>
 #include <utility>
 
 #include "platform/ChineseFormats.h"
 #include "platform/KivException.h"
 #include "rtl/Exceptions.h"
 #include "rtl/LittleEndian.h"
+#include "rtl/Object.h"
 #include "rtl/SysUtils.h"
 
 namespace {
@@ -125,8 +125,8 @@ TStrKeyHash* DataTypeCodes = nullptr;
 TIntKeyStrHash* DataTypeNames = nullptr;
 
 void InitDataTypeNames() {
-  auto codes = std::make_unique<TStrKeyHash>(kDataTypeCapacity, false);
-  auto names = std::make_unique<TIntKeyStrHash>(kDataTypeCapacity, false);
+  ObjPtr<TStrKeyHash> codes(New<TStrKeyHash>(kDataTypeCapacity, false));
+  ObjPtr<TIntKeyStrHash> names(New<TIntKeyStrHash>(kDataTypeCapacity, false));
   for (const DataTypeName& row : kDataTypeNames) codes->Add(row.Name, row.Code);
   for (const DataTypeName& row : kDataTypeNames) names->Add(row.Code, row.Name);
   DataTypeCodes = codes.release();
@@ -136,7 +136,7 @@ void InitDataTypeNames() {
 void KivUtilsInitialize() { InitDataTypeNames(); }
 
 void KivUtilsFinalize() {
-  delete std::exchange(DataTypeCodes, nullptr);
-  delete std::exchange(DataTypeNames, nullptr);
+  FreeAndNil(DataTypeCodes);
+  FreeAndNil(DataTypeNames);
 }
 #endif

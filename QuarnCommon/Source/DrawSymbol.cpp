@@ -228,11 +228,7 @@ void TDiaDrawSymbol::DrawToDC(HDC DC, int32_t Scale, const std::string& Text, in
   RECT picture = Rect;
   {
     // The picture is loaded, converted and freed on every draw, also when drawing fails.
-    struct Owned {
-      TBitmap* Bitmap = New<TBitmap>();
-      ~Owned() { Bitmap->Free(); }
-    } owned;
-    TBitmap* bitmap = owned.Bitmap;
+    ObjPtr<TBitmap> bitmap(New<TBitmap>());
     HBITMAP handle = LoadBitmapA(HInstance(), std::string(DiameterSymbols[row].BitmapName).c_str());
     if (!handle) return;
     bitmap->SetHandle(handle);
@@ -245,7 +241,7 @@ void TDiaDrawSymbol::DrawToDC(HDC DC, int32_t Scale, const std::string& Text, in
     // Placed by the picture's own width; only the drawn size is scaled.
     picture.right = picture.left + MulDiv(bitmap->Width(), Scale, 100);
     picture.bottom = picture.top + MulDiv(bitmap->Height(), Scale, 100);
-    StretchDrawBitmapRect(DC, picture, bitmap);
+    StretchDrawBitmapRect(DC, picture, bitmap.get());
   }
   const std::string rest = Text.substr(kSymbolLength);
   if (rest.empty()) return;

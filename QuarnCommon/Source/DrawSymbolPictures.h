@@ -142,7 +142,8 @@ inline constexpr DiameterPicture kDiameterPictures[] = {
 };
 
 // The picture as a bitmap resource holds it: a BITMAPINFOHEADER for 24 bits
-// without compression, then the rows bottom-up, each padded to 4 bytes.
+// without compression, then the rows bottom-up, each padded to 4 bytes. Made
+// at compile time, where PutLE cannot run, so it packs the numbers itself.
 constexpr std::array<uint8_t, kPictureDibSize> PackedDib(const DiameterPicture& picture) {
   std::array<uint8_t, kPictureDibSize> dib{};
   const uint32_t header[] = {kPictureHeaderSize, kPictureSide, kPictureSide, 1 | (24 << 16), 0,

@@ -1,7 +1,6 @@
 #include "QuarnCommon/Source/QuarnGridThemes.h"
 
 #include <cstring>
-#include <utility>
 
 TQuarnGridThemeServices* TQuarnGridThemeServices::FInstance = nullptr;
 HMODULE ThemeLibrary = nullptr;
@@ -24,15 +23,16 @@ TQuarnGridThemeServices* New<TQuarnGridThemeServices>() {
 }
 
 void TQuarnGridThemeServices::ReleaseInstance() {
-  if (TQuarnGridThemeServices* instance = std::exchange(FInstance, nullptr)) instance->Free();
+  FreeAndNil(FInstance);
 }
 
 void TQuarnGridThemeServices::ClearInstance() { FInstance = nullptr; }
 
+// The first owned object goes before the second, against their member order.
 TQuarnGridThemeServices::~TQuarnGridThemeServices() {
   DeleteGdiObject();
-  FreeAndNil(FOwned1);
-  FreeAndNil(FOwned2);
+  FOwned1.reset();
+  FOwned2.reset();
 }
 
 void TQuarnGridThemeServices::DeleteGdiObject() {

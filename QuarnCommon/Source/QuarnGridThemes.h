@@ -39,8 +39,8 @@ class TQuarnGridThemeServices : public TObject {
 
   static TQuarnGridThemeServices* FInstance;
 
-  TObject* FOwned1 = nullptr;
-  TObject* FOwned2 = nullptr;
+  ObjPtr<TObject> FOwned1;
+  ObjPtr<TObject> FOwned2;
   int32_t FValue = 0;
   std::string FText;
   HGDIOBJ FGdiObject = nullptr;

@@ -51,15 +51,9 @@ ReplayReader::ReplayReader(const std::string& engineFile, const std::string& mod
   engine->GetLoader(loader);
   loader->LoadFile(model, FModel.get(), 0);
   FModel->SetLoadState(KivLoadStateDone);
-  FBillData = New<TFileStream>(folder + "/RateBQ.data", fmOpenRead | fmShareDenyWrite);
-  FResourceData = New<TFileStream>(folder + "/Resource.data", fmOpenRead | fmShareDenyWrite);
-  FResourcePages = std::make_unique<TPagedFile>(FResourceData);
-}
-
-ReplayReader::~ReplayReader() {
-  FResourcePages.reset();
-  FBillData->Free();
-  FResourceData->Free();
+  FBillData.reset(New<TFileStream>(folder + "/RateBQ.data", fmOpenRead | fmShareDenyWrite));
+  FResourceData.reset(New<TFileStream>(folder + "/Resource.data", fmOpenRead | fmShareDenyWrite));
+  FResourcePages.reset(New<TPagedFile>(FResourceData.get()));
 }
 
 IntfPtr<IKivTable> ReplayReader::TableByName(const char* name) {

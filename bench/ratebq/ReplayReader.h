@@ -6,13 +6,13 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/ratebq/BareIndexes.h"
 #include "platform/KivEngineIntf.h"
 #include "rtl/FileStream.h"
+#include "rtl/Object.h"
 #include "rtl/Stream.h"
 #include "RateIntf/PagedFile.h"
 
@@ -29,7 +29,6 @@ class ReplayReader {
   // engineFile: KivEngine.dll; model: the rate model file (GBK names).
   ReplayReader(const std::string& engineFile, const std::string& model, const std::string& folder,
                const BareIndexes& indexes, std::string password);
-  ~ReplayReader();
 
   PhaseTimes LoadByCodes(const std::vector<std::string>& codes);
   // The rows of the eight tables that the last request filled.
@@ -47,9 +46,9 @@ class ReplayReader {
   const BareIndexes& FIndexes;
   std::string FPassword;
   IntfPtr<IKivModel> FModel;
-  TFileStream* FBillData;
-  TFileStream* FResourceData;
-  std::unique_ptr<TPagedFile> FResourcePages;
+  ObjPtr<TFileStream> FBillData;
+  ObjPtr<TFileStream> FResourceData;
+  ObjPtr<TPagedFile> FResourcePages;  // reads FResourceData, so goes first
   TMemoryStream FBuffer;
   PhaseTimes FTimes;
 };

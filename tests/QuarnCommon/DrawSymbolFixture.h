@@ -24,7 +24,7 @@ inline const std::string kSteel = "\xB8\xD6\xBD\xEE";  // 钢筋
 class DrawSymbolTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    bitmap = New<TBitmap>();
+    bitmap.reset(New<TBitmap>());
     bitmap->SetSize(400, 120);
     canvas = bitmap->Canvas();
     canvas->Font()->SetSize(12);
@@ -37,7 +37,6 @@ class DrawSymbolTest : public ::testing::Test {
     canvas->RequiredState(TCanvas::csHandleValid | TCanvas::csFontValid);
     EXPECT_EQ(LiveGdiObjects(), live) << "a draw left GDI objects behind";
     EXPECT_EQ(canvas->Font()->Height(), -16) << "a draw left the font size changed";
-    bitmap->Free();
   }
 
   Calls Record(void (*draw)(TCanvas*, const std::string&, int32_t, const RECT&), const std::string& text,
@@ -59,7 +58,7 @@ class DrawSymbolTest : public ::testing::Test {
   int W(const std::string& s) { return canvas->TextWidth(s); }
   HDC dc() { return canvas->Handle(); }
 
-  TBitmap* bitmap = nullptr;
+  ObjPtr<TBitmap> bitmap;
   TCanvas* canvas = nullptr;
   DWORD live = 0;
 };

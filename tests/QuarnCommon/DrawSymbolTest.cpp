@@ -175,15 +175,14 @@ TEST_F(DrawSymbolTest, EveryGradeHasItsPictureInChineseSimplified) {
 }
 
 TEST_F(DrawSymbolTest, StretchedAreasAreTakenIn16Bits) {
-  TBitmap* picture = New<TBitmap>();
+  ObjPtr<TBitmap> picture(New<TBitmap>());
   picture->SetHandle(LoadBitmapA(HInstance(), "SDIAA"));
   recorder::Start();
-  StretchDrawBitmapRect(dc(), {-8, 5, 5, 18}, picture);
+  StretchDrawBitmapRect(dc(), {-8, 5, 5, 18}, picture.get());
   const Calls calls = recorder::Stop();
   EXPECT_EQ(recorder::Only(calls, "StretchDIBits")[0], "StretchDIBits 65528,5,13,13 from 0,0,13,13 bpp=24");
   EXPECT_TRUE(Empty(InkBox(dc(), {0, 0, 400, 120})));
   EXPECT_NE(picture->Handle(), nullptr);  // given back after use
-  picture->Free();
 }
 
 // The smaller sizes round up, and hold for every font size.

@@ -87,8 +87,8 @@ TEST(WideControls, AnAtomThatCannotBeAddedRaisesTheLastError) {
 
 // Reaches the fields of the theme services, to watch its destructor.
 struct TQuarnGridThemeServicesProbe {
-  static TObject*& Owned1(TQuarnGridThemeServices* s) { return s->FOwned1; }
-  static TObject*& Owned2(TQuarnGridThemeServices* s) { return s->FOwned2; }
+  static ObjPtr<TObject>& Owned1(TQuarnGridThemeServices* s) { return s->FOwned1; }
+  static ObjPtr<TObject>& Owned2(TQuarnGridThemeServices* s) { return s->FOwned2; }
   static HGDIOBJ& GdiObject(TQuarnGridThemeServices* s) { return s->FGdiObject; }
 };
 
@@ -98,7 +98,7 @@ using Probe = TQuarnGridThemeServicesProbe;
 
 // An owned object that notes, when it is freed, what of its owner is gone.
 struct Witness : TObject {
-  Witness(TQuarnGridThemeServices* owner, TObject*& field, std::vector<std::string>& log, std::string name)
+  Witness(TQuarnGridThemeServices* owner, ObjPtr<TObject>& field, std::vector<std::string>& log, std::string name)
       : Owner(owner), Field(field), Log(log), Name(std::move(name)) {}
   ~Witness() override {
     Log.push_back(Name + (Field == nullptr ? " field cleared" : " field set") +
@@ -106,7 +106,7 @@ struct Witness : TObject {
                   (Probe::Owned2(Owner) == nullptr ? ", second gone" : ", second there"));
   }
   TQuarnGridThemeServices* Owner;
-  TObject*& Field;
+  ObjPtr<TObject>& Field;
   std::vector<std::string>& Log;
   std::string Name;
 };
@@ -143,10 +143,8 @@ TEST(QuarnGridThemes, DestructorDeletesTheGdiObjectThenFreesTheOwnedObjectsInOrd
   const DWORD live = LiveGdiObjects();
   TQuarnGridThemeServices* services = TQuarnGridThemeServices::NewInstance();
   std::vector<std::string> log;
-  for (TObject** field : {&Probe::Owned1(services), &Probe::Owned2(services)}) {
-    FreeAndNil(*field);
-    *field = New<Witness>(services, *field, log, field == &Probe::Owned1(services) ? "first" : "second");
-  }
+  for (ObjPtr<TObject>* field : {&Probe::Owned1(services), &Probe::Owned2(services)})
+    field->reset(New<Witness>(services, *field, log, field == &Probe::Owned1(services) ? "first" : "second"));
   Probe::GdiObject(services) = CreateSolidBrush(0);
   if (GdiObjectsCounted()) {
     EXPECT_EQ(LiveGdiObjects(), live + 1);

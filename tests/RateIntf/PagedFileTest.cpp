@@ -15,9 +15,8 @@ class PagedFileTest : public ::testing::Test {
   void SetUp() override {
     for (int i = 0; i < 150000; ++i) Bytes += static_cast<char>(i * 7 + i / 251);
     Folder.Write("data", Bytes);
-    File = new TFileStream(Folder / "data", fmOpenRead | fmShareDenyWrite);
+    File.reset(New<TFileStream>(Folder / "data", fmOpenRead | fmShareDenyWrite));
   }
-  void TearDown() override { FreeAndNil(File); }
 
   std::string Read(TPagedFile& pages, int64_t offset, int32_t count) {
     std::string out(count, '\0');
@@ -27,11 +26,11 @@ class PagedFileTest : public ::testing::Test {
 
   ScratchFolder Folder;
   std::string Bytes;
-  TFileStream* File = nullptr;
+  ObjPtr<TFileStream> File;  // closed before Folder goes
 };
 
 TEST_F(PagedFileTest, BlocksComeOutAsTheFileHoldsThemAcrossPages) {
-  TPagedFile pages(File);
+  TPagedFile pages(File.get());
   const struct {
     int64_t Offset;
     int32_t Count;
@@ -43,7 +42,7 @@ TEST_F(PagedFileTest, BlocksComeOutAsTheFileHoldsThemAcrossPages) {
 }
 
 TEST_F(PagedFileTest, BlocksOutsideTheFileAreReadErrors) {
-  TPagedFile pages(File);
+  TPagedFile pages(File.get());
   char buffer[16] = {};
   EXPECT_THROW(pages.Read(149995, buffer, 6), EReadError);
   EXPECT_THROW(pages.Read(-1, buffer, 1), EReadError);

@@ -9,19 +9,18 @@
 namespace {
 
 TEST(Font, SizeInPointsAndHeightInPixelsAt96Dpi) {
-  TFont* font = New<TFont>();
+  ObjPtr<TFont> font(New<TFont>());
   EXPECT_EQ(font->Size(), 9);
   EXPECT_EQ(font->Height(), -12);
   font->SetSize(5);
   EXPECT_EQ(font->Height(), -7);  // 6.67 pixels
   font->SetHeight(-16);
   EXPECT_EQ(font->Size(), 12);
-  font->Free();
 }
 
 TEST(Canvas, ToolsThatChangeAreDeselectedAndTheirOldHandlesDeleted) {
   const DWORD before = LiveGdiObjects();
-  TBitmap* bitmap = New<TBitmap>();
+  ObjPtr<TBitmap> bitmap(New<TBitmap>());
   bitmap->SetSize(40, 20);
   TCanvas* canvas = bitmap->Canvas();
   canvas->TextOut(0, 0, "a");
@@ -40,12 +39,12 @@ TEST(Canvas, ToolsThatChangeAreDeselectedAndTheirOldHandlesDeleted) {
   canvas->Brush()->SetStyle(TBrushStyle::bsClear);
   canvas->Rectangle(0, 0, 40, 20);
   EXPECT_EQ(LiveGdiObjects(), drawing);  // a clear brush is a stock object; the pen is new
-  bitmap->Free();
+  bitmap.reset();
   EXPECT_EQ(LiveGdiObjects(), before);
 }
 
 TEST(Canvas, DrawsWithTheBrushBehindTheTextUnlessClear) {
-  TBitmap* bitmap = New<TBitmap>();
+  ObjPtr<TBitmap> bitmap(New<TBitmap>());
   bitmap->SetSize(60, 20);
   TCanvas* canvas = bitmap->Canvas();
   EXPECT_EQ(GetPixel(canvas->Handle(), 5, 5), RGB(255, 255, 255));  // new bitmaps are white
@@ -57,22 +56,21 @@ TEST(Canvas, DrawsWithTheBrushBehindTheTextUnlessClear) {
   EXPECT_EQ(GetPixel(canvas->Handle(), 30, 0), RGB(255, 255, 255));
   EXPECT_EQ(canvas->TextWidth("aa"), 2 * canvas->TextWidth("a"));
   EXPECT_GT(canvas->TextHeight("a"), 12);
-  bitmap->Free();
 }
 
 TEST(Bitmap, HandleTakenOutAndGivenBack) {
   const DWORD before = LiveGdiObjects();
-  TBitmap* bitmap = New<TBitmap>();
+  ObjPtr<TBitmap> bitmap(New<TBitmap>());
   bitmap->SetSize(7, 3);
   bitmap->Canvas()->Handle();  // the bitmap is selected into the canvas's context
   HBITMAP handle = bitmap->ReleaseHandle();
   EXPECT_EQ(bitmap->Handle(), nullptr);
   EXPECT_EQ(bitmap->Width(), 7);
   EXPECT_TRUE(DeleteObject(handle));  // no longer selected anywhere: the caller may free it
-  bitmap->Free();
+  bitmap.reset();
   EXPECT_EQ(LiveGdiObjects(), before);
 
-  TBitmap* other = New<TBitmap>();
+  ObjPtr<TBitmap> other(New<TBitmap>());
   HDC screen = GetDC(nullptr);
   other->SetHandle(CreateCompatibleBitmap(screen, 5, 4));
   ReleaseDC(nullptr, screen);
@@ -80,20 +78,19 @@ TEST(Bitmap, HandleTakenOutAndGivenBack) {
   EXPECT_EQ(other->Height(), 4);
   other->SetHandle(nullptr);
   EXPECT_EQ(other->Width(), 0);
-  other->Free();
+  other.reset();
   EXPECT_EQ(LiveGdiObjects(), before);
 }
 
 TEST(Canvas, WithoutADeviceContextRefusesToDraw) {
   // A plain canvas has nothing of its own to draw on.
-  TCanvas* canvas = New<TCanvas>();
+  ObjPtr<TCanvas> canvas(New<TCanvas>());
   try {
     canvas->TextOut(0, 0, "a");
     ADD_FAILURE();
   } catch (const EInvalidOperation& e) {
     EXPECT_EQ(e.Message(), "Canvas does not allow drawing");
   }
-  canvas->Free();
 }
 
 struct Probe : TComponent {

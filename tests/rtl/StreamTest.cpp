@@ -77,13 +77,13 @@ TEST_F(FileStreamTest, OpenMissingFileNamesFileAndReason) {
 static_assert(!std::is_copy_constructible_v<TMemoryStream>, "a copy would free the memory twice");
 
 TEST(MemoryStream, ReadBeforeStartGivesNothing) {
-  for (TStream* s : std::initializer_list<TStream*>{new TMemoryStream, new TStringStream}) {
+  const ObjPtr<TStream> streams[] = {ObjPtr<TStream>(New<TMemoryStream>()), ObjPtr<TStream>(New<TStringStream>())};
+  for (const ObjPtr<TStream>& s : streams) {
     s->WriteBuffer("abcdef", 6);
     EXPECT_EQ(s->Seek(-4, TSeekOrigin::soBeginning), -4);
     char buf[8];
     EXPECT_EQ(s->Read(buf, 8), 0);
     EXPECT_THROW(s->ReadBuffer(buf, 1), EReadError);
-    delete s;
   }
 }
 

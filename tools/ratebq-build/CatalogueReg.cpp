@@ -1,5 +1,6 @@
 #include "tools/ratebq-build/CatalogueReg.h"
 
+#include "rtl/LittleEndian.h"
 #include "winport/Registry.h"
 #include "winport/RegistryText.h"
 
@@ -10,9 +11,8 @@ std::string TextValue(const char* name, const std::string& text) {
 }
 
 std::string IntegerValue(const char* name, int32_t value) {
-  const auto bits = static_cast<uint32_t>(value);
   std::string data;
-  for (int i = 0; i < 4; ++i) data += static_cast<char>(bits >> (8 * i) & 0xFF);
+  AppendLE(data, value);
   return FormatRegValue({name, REG_DWORD, data}) + "\n";
 }
 

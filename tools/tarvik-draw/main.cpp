@@ -102,18 +102,17 @@ int main(int argc, char** argv) {
   }
   DrawSymbolInitialize();
   const std::vector<Case> cases = Cases();
-  TBitmap* sheet = New<TBitmap>();
   const int status = RunReportingFailure("tarvik-draw", [&] {
+    ObjPtr<TBitmap> sheet(New<TBitmap>());
     sheet->SetSize(kLabelWidth + 6 * (kCellWidth + kGapX),
                    kHeaderHeight + static_cast<int>(cases.size()) * (kCellHeight + kGapY));
     sheet->Canvas()->Font()->SetSize(12);
-    DrawSheet(sheet, cases);
+    DrawSheet(sheet.get(), cases);
     std::string error;
-    if (WritePng(sheet, arguments[0], error)) return 0;
+    if (WritePng(sheet.get(), arguments[0], error)) return 0;
     std::fprintf(stderr, "tarvik-draw: %s\n", error.c_str());
     return 1;
   });
-  sheet->Free();
   DrawSymbolFinalize();
   return status;
 }
