@@ -1,9 +1,7 @@
 #include "archive/QuarnZipEnc.h"
 
 #include <array>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "archive/FastCrc32.h"
 #include "rtl/Assert.h"
@@ -179,8 +177,6 @@ void TZipEncryptEngine::EncodeBuffer(void* buffer, int32_t count) {
 TZipDecryptStream::TZipDecryptStream(TStream* source, uint32_t check, std::string passphrase)
     : FCheck(check), FEngine(New<TZipDecryptEngine>()), FPassphrase(std::move(passphrase)), FSource(source) {}
 
-TZipDecryptStream::~TZipDecryptStream() { FEngine->Free(); }
-
 bool TZipDecryptStream::VerifyHeader() {
   TZipHeader header;
   FSource->ReadBuffer(header, kZipHeaderSize);
@@ -204,19 +200,9 @@ int64_t TZipDecryptStream::Seek(int64_t offset, TSeekOrigin origin) { return FSo
 
 TZipEncryptStream::TZipEncryptStream(TStream* dest, uint32_t check, const std::string& passphrase)
     : FEngine(New<TZipEncryptEngine>()), FDest(dest) {
-  try {
-    TZipHeader header;
-    FEngine->CreateHeader(header, passphrase, check);
-    FDest->WriteBuffer(header, kZipHeaderSize);
-  } catch (...) {
-    FEngine->Free();
-    throw;
-  }
-}
-
-TZipEncryptStream::~TZipEncryptStream() {
-  std::free(FBuffer);
-  FEngine->Free();
+  TZipHeader header;
+  FEngine->CreateHeader(header, passphrase, check);
+  FDest->WriteBuffer(header, kZipHeaderSize);
 }
 
 int32_t TZipEncryptStream::Read(void*, int32_t) {
@@ -225,17 +211,14 @@ int32_t TZipEncryptStream::Read(void*, int32_t) {
 
 int32_t TZipEncryptStream::Write(const void* buffer, int32_t count) {
   if (FBufferSize < count) {
-    void* grown = std::malloc(count);
-    if (!grown) throw std::bad_alloc();
-    std::free(FBuffer);
-    FBuffer = static_cast<uint8_t*>(grown);
+    FBuffer.reset(new uint8_t[count]);
     FBufferSize = count;
   }
   if (count > 0) {
-    std::memcpy(FBuffer, buffer, count);
-    FEngine->EncodeBuffer(FBuffer, count);
+    std::memcpy(FBuffer.get(), buffer, count);
+    FEngine->EncodeBuffer(FBuffer.get(), count);
   }
-  return FDest->Write(FBuffer, count);
+  return FDest->Write(FBuffer.get(), count);
 }
 
 int64_t TZipEncryptStream::Seek(int64_t offset, TSeekOrigin origin) { return FDest->Seek(offset, origin); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "rtl/Object.h"
@@ -57,12 +58,11 @@ class TZipEncryptEngine : public TObject {
   TZipKeys FKeys;
 };
 
-// Reads encrypted bytes from source and hands them out plain. The source is
-// borrowed and stays open.
+// Reads encrypted bytes from source and hands them out plain. One thread at a
+// time; the source is borrowed, stays open and must outlive the stream.
 class TZipDecryptStream : public TStream {
  public:
   TZipDecryptStream(TStream* source, uint32_t check, std::string passphrase);
-  ~TZipDecryptStream() override;
 
   // Reads the 12-byte header and tests it; on failure the source is moved back
   // to where it stood and nothing can be read.
@@ -74,26 +74,26 @@ class TZipDecryptStream : public TStream {
 
  private:
   uint32_t FCheck;
-  TZipDecryptEngine* FEngine;
+  ObjPtr<TZipDecryptEngine> FEngine;
   std::string FPassphrase;
   bool FHeaderVerified = false;
   TStream* FSource;
 };
 
 // Encrypts what is written to it into dest; the header is on dest as soon as
-// the constructor returns. The destination is borrowed.
+// the constructor returns. One thread at a time; the destination is borrowed
+// and must outlive the stream.
 class TZipEncryptStream : public TStream {
  public:
   TZipEncryptStream(TStream* dest, uint32_t check, const std::string& passphrase);
-  ~TZipEncryptStream() override;
 
   int32_t Read(void* buffer, int32_t count) override;
   int32_t Write(const void* buffer, int32_t count) override;
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
 
  private:
-  uint8_t* FBuffer = nullptr;
+  std::unique_ptr<uint8_t[]> FBuffer;
   int32_t FBufferSize = 0;
-  TZipEncryptEngine* FEngine;
+  ObjPtr<TZipEncryptEngine> FEngine;
   TStream* FDest;
 };

@@ -6,10 +6,12 @@
 #include <cstring>
 
 #include "archive/ZipDirectory.h"
+#include "archive/ZipFormat.h"
 #include "archive/ZipRecordIO.h"
 #include "rtl/Assert.h"
 #include "rtl/FileSearch.h"
 #include "rtl/FileStream.h"
+#include "rtl/LittleEndian.h"
 #include "rtl/Mask.h"
 #include "rtl/Paths.h"
 #include "rtl/SysUtils.h"
@@ -29,13 +31,6 @@ constexpr int kLineUnzipFirstEntryInPlace = 2125;
 constexpr const char* kDefaultAddMask = "*.*";
 constexpr int32_t kDefaultAddAttr = 0x76;
 
-// End record offsets.
-constexpr int kEndEntriesOnDisk = 8;
-constexpr int kEndEntriesTotal = 10;
-constexpr int kEndCentralSize = 12;
-constexpr int kEndCentralOffset = 16;
-constexpr int kEndCommentLength = 20;
-
 void RequireStream(TStream* stream, int line) { Assert(stream != nullptr, kAssertionFailure, kUnit, line); }
 
 // Removes everything up to and including the first `separator`, when present.
@@ -48,9 +43,9 @@ bool DropThrough(std::string& s, const char* separator) {
 
 // Up to 4 bytes as a little-endian word; false when the stream gave nothing.
 bool ReadWord(TStream* stream, uint32_t& word) {
-  uint8_t bytes[4] = {};
-  const bool got = stream->Read(bytes, 4) > 0;
-  word = GetLE32(bytes);
+  uint8_t bytes[kZipSignatureSize] = {};
+  const bool got = stream->Read(bytes, kZipSignatureSize) > 0;
+  word = GetLE<uint32_t>(bytes);
   return got;
 }
 
@@ -143,23 +138,22 @@ std::string ToLocalName(const std::string& name) { return WithDelimiters(name, P
 TZipList::~TZipList() { Clear(); }
 
 int32_t TZipList::Add(const IntfPtr<IZipFileEntry>& entry) {
-  entry->_AddRef();
-  FItems.push_back(entry.get());
+  FItems.push_back(entry);
   return Count() - 1;
 }
 
 void TZipList::Clear() {
-  std::vector<IZipFileEntry*> items;
+  std::vector<IntfPtr<IZipFileEntry>> items;
   items.swap(FItems);
-  for (IZipFileEntry* item : items) {
-    static_cast<TZipFileEntry*>(item)->ForgetOwner();
-    item->_Release();
+  for (IntfPtr<IZipFileEntry>& item : items) {
+    static_cast<TZipFileEntry*>(item.get())->ForgetOwner();
+    item.Clear();
   }
 }
 
 IZipFileEntry* TZipList::Get(int32_t index) const {
   if (index < 0 || index >= Count()) RaiseZipError(SZipIndexOutOfRange);
-  return FItems[index];
+  return FItems[index].get();
 }
 
 int32_t TZipList::IndexOf(const std::string& name) const {
@@ -170,12 +164,10 @@ int32_t TZipList::IndexOf(const std::string& name) const {
 
 IZipFileEntry* TZipList::Find(const std::string& name) const {
   const int32_t i = IndexOf(name);
-  return i < 0 ? nullptr : FItems[i];
+  return i < 0 ? nullptr : FItems[i].get();
 }
 
 TZipFile::TZipFile() : FList(New<TZipList>()) {}
-
-TZipFile::~TZipFile() { FList->Free(); }
 
 void TZipFile::Entries(int32_t index, IntfPtr<IZipFileEntry>& Result) {
   Result.Clear();
@@ -382,11 +374,11 @@ void TZipFile::RequireEveryEntry(TZipDirectory& directory) {
 // is as long as what the stream still holds.
 void TZipFile::ReadEndRecord(TStream* stream) {
   RequireStream(stream, kLineReadEndRecord);
-  stream->Seek(-4, TSeekOrigin::soCurrent);
-  uint8_t record[kEndRecordSize] = {};
-  stream->Read(record, kEndRecordSize);
-  FComment = ReadAvailable(stream, GetLE16(record + kEndCommentLength));
-  std::memcpy(FEndRecord, record, kEndRecordSize);
+  stream->Seek(-kZipSignatureSize, TSeekOrigin::soCurrent);
+  uint8_t record[kZipEndSize] = {};
+  stream->Read(record, kZipEndSize);
+  FComment = ReadAvailable(stream, GetLE<uint16_t>(record + kZipEndCommentLength));
+  std::memcpy(FEndRecord, record, kZipEndSize);
 }
 
 void TZipFile::SaveToStream(TStream* stream) {
@@ -406,14 +398,14 @@ void TZipFile::SaveToStream(TStream* stream) {
 void TZipFile::WriteEndRecord(TStream* stream, int64_t centralStart) {
   RequireStream(stream, kLineWriteEndRecord);
   CheckFieldFits(stream->Position(), UINT32_MAX, "位置");
-  std::memset(FEndRecord, 0, kEndRecordSize);
-  PutLE32(FEndRecord, kZipEndSignature);
-  PutLE16(FEndRecord + kEndEntriesOnDisk, static_cast<uint16_t>(Count()));
-  PutLE16(FEndRecord + kEndEntriesTotal, static_cast<uint16_t>(Count()));
-  PutLE32(FEndRecord + kEndCentralSize, static_cast<uint32_t>(stream->Position() - centralStart));
-  PutLE32(FEndRecord + kEndCentralOffset, static_cast<uint32_t>(centralStart));
-  PutLE16(FEndRecord + kEndCommentLength, static_cast<uint16_t>(FComment.size()));
-  stream->WriteBuffer(FEndRecord, kEndRecordSize);
+  std::memset(FEndRecord, 0, kZipEndSize);
+  PutLE(FEndRecord, kZipEndSignature);
+  PutLE(FEndRecord + kZipEndEntriesOnDisk, static_cast<uint16_t>(Count()));
+  PutLE(FEndRecord + kZipEndEntries, static_cast<uint16_t>(Count()));
+  PutLE(FEndRecord + kZipEndDirectorySize, static_cast<uint32_t>(stream->Position() - centralStart));
+  PutLE(FEndRecord + kZipEndDirectoryOffset, static_cast<uint32_t>(centralStart));
+  PutLE(FEndRecord + kZipEndCommentLength, static_cast<uint16_t>(FComment.size()));
+  stream->WriteBuffer(FEndRecord, kZipEndSize);
   stream->WriteBuffer(FComment.data(), static_cast<int32_t>(FComment.size()));
 }
 

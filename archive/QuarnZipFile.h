@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "archive/ZipFileException.h"
+#include "archive/ZipFormat.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/Interface.h"
 #include "rtl/InterfacedObject.h"
+#include "rtl/Object.h"
 #include "rtl/Stream.h"
 
 inline constexpr const char* SZipUnknownMethod = "未知的压缩方法 %d";
@@ -64,21 +66,6 @@ std::string ToZipName(const std::string& path);
 // (not the second byte of a double-byte character) becomes the platform's
 // delimiter, so that a "\" is a delimiter on POSIX as it is on Windows.
 std::string ToLocalName(const std::string& name);
-
-// The general purpose flags that the archive reads and sets.
-constexpr uint16_t kZipFlagEncrypted = 0x0001;
-constexpr uint16_t kZipFlagDeflateOption = 0x0006;
-constexpr uint16_t kZipFlagCheckFromTime = 0x0008;
-// Set by other tools: the name is UTF-8. Its entry's name is the GBK text of it.
-constexpr uint16_t kZipFlagUtf8Name = 0x0800;
-
-constexpr uint32_t kZipLocalSignature = 0x04034B50;
-constexpr uint32_t kZipCentralSignature = 0x02014B50;
-constexpr uint32_t kZipEndSignature = 0x06054B50;
-constexpr uint32_t kZipDescriptorSignature = 0x08074B50;
-
-constexpr uint16_t kZipMethodStored = 0;
-constexpr uint16_t kZipMethodDeflated = 8;
 
 struct IZipFileEntry : IInterface {
   static constexpr TGUID IID = StringToGUID("{F96F15DA-C9CE-4466-B64F-06DE79642F30}");
@@ -207,9 +194,6 @@ class TZipFileEntry : public Implements<TInterfacedObject, IZipFileEntryIO, IZip
   // archive, which may be gone.
   void ForgetOwner() { FOwner = nullptr; }
 
-  static constexpr int kCentralSize = 46;
-  static constexpr int kLocalSize = 26;
-
  private:
   uint16_t Flags() const;
   uint16_t Method() const;
@@ -240,8 +224,8 @@ class TZipFileEntry : public Implements<TInterfacedObject, IZipFileEntryIO, IZip
   std::string FRecordName;
   // False when FName stands in for characters that GBK lacks.
   bool FNameFaithful = true;
-  uint8_t FCentralRecord[kCentralSize];
-  uint8_t FLocalHeader[kLocalSize];
+  uint8_t FCentralRecord[kZipCentralSize];
+  uint8_t FLocalHeader[kZipLocalSize];
   std::string FData;
   std::string FExtra;
   std::string FComment;
@@ -251,7 +235,8 @@ class TZipFileEntry : public Implements<TInterfacedObject, IZipFileEntryIO, IZip
 };
 
 // The archive's entries in archive order, one reference each. An entry that
-// leaves the list forgets its archive.
+// leaves the list forgets its archive. One thread at a time, with its archive;
+// Get and Find lend the entry for as long as it stays in the list.
 class TZipList : public TObject {
  public:
   ~TZipList() override;
@@ -266,16 +251,13 @@ class TZipList : public TObject {
   IZipFileEntry* Find(const std::string& name) const;
 
  private:
-  std::vector<IZipFileEntry*> FItems;
+  std::vector<IntfPtr<IZipFileEntry>> FItems;
 };
 
 // The archive behind IZipFile (threads and ownership: see there).
 class TZipFile : public Implements<TInterfacedObject, IZipFile> {
  public:
-  static constexpr int kEndRecordSize = 22;
-
   TZipFile();
-  ~TZipFile() override;
 
   int32_t Count() override { return FList->Count(); }
   std::string Comment() override { return FComment; }
@@ -315,12 +297,14 @@ class TZipFile : public Implements<TInterfacedObject, IZipFile> {
                   int32_t attr, std::vector<std::string>& entered);
   void RequireEveryEntry(TZipDirectory& directory);
 
-  TZipList* FList;
   uint8_t FLevel = 2;
   std::string FComment;
   std::string FPassword;
-  uint8_t FEndRecord[kEndRecordSize] = {};
+  uint8_t FEndRecord[kZipEndSize] = {};
   TZipDirectory* FDirectory = nullptr;
+  // Last, so that it goes first: entries that callers still hold forget the
+  // archive while the whole of it stands.
+  ObjPtr<TZipList> FList;
 };
 
 // A new archive with the password set (empty: no encryption).

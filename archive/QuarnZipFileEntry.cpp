@@ -3,18 +3,20 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <memory>
 
 #include "archive/ByteViewStream.h"
 #include "archive/FastCrc32.h"
 #include "archive/QuarnZipEnc.h"
 #include "archive/QuarnZipFile.h"
 #include "archive/ZipDirectory.h"
+#include "archive/ZipFormat.h"
 #include "archive/ZipNameText.h"
 #include "archive/ZipRecordIO.h"
 #include "archive/ZlibStreams.h"
 #include "rtl/Assert.h"
 #include "rtl/FileStream.h"
+#include "rtl/LittleEndian.h"
+#include "rtl/Object.h"
 
 namespace {
 
@@ -34,31 +36,6 @@ constexpr int kLineSaveToStream = 1499;
 constexpr int kTrailerSize = 16;
 constexpr int kDescriptorSize = 16;
 constexpr int kZip64DescriptorSize = 24;
-constexpr uint32_t kZip64Marker = 0xFFFFFFFF;
-
-// Offsets in the local header image (the record after its signature).
-constexpr int kLocVersion = 0;
-constexpr int kLocFlags = 2;
-constexpr int kLocMethod = 4;
-constexpr int kLocTime = 6;
-constexpr int kLocDate = 8;
-constexpr int kLocCrc = 10;
-constexpr int kLocCompressedSize = 14;
-constexpr int kLocUncompressedSize = 18;
-constexpr int kLocNameLength = 22;
-constexpr int kLocExtraLength = 24;
-
-// Offsets in the central record image; bytes 6 to 31 mirror the local header.
-constexpr int kCenVersionMadeBy = 4;
-constexpr int kCenFlags = 8;
-constexpr int kCenLocalCopy = 6;
-constexpr int kCenCompressedSize = 20;
-constexpr int kCenUncompressedSize = 24;
-constexpr int kCenNameLength = 28;
-constexpr int kCenExtraLength = 30;
-constexpr int kCenCommentLength = 32;
-constexpr int kCenAttributes = 38;
-constexpr int kCenLocalOffset = 42;
 
 constexpr uint16_t kVersion20 = 20;
 
@@ -79,22 +56,16 @@ int ZlibLevel(uint8_t code) {
 
 void RequireStream(TStream* stream, int line) { Assert(stream != nullptr, kAssertionFailure, kUnit, line); }
 
-void FreeObject(TObject* object) { object->Free(); }
-
-// A class-library object owned for one scope.
-template <class T>
-using Owned = std::unique_ptr<T, void (*)(TObject*)>;
-
-Owned<TZipEncryptStream> OpenEncryptStream(TStream* dest, uint32_t check, const std::string& password) {
+ObjPtr<TZipEncryptStream> OpenEncryptStream(TStream* dest, uint32_t check, const std::string& password) {
   RequireStream(dest, kLineOpenEncryptStream);
-  return {New<TZipEncryptStream>(dest, check, password), FreeObject};
+  return ObjPtr<TZipEncryptStream>(New<TZipEncryptStream>(dest, check, password));
 }
 
 // The decrypting reader with its header verified, or nothing when the header
 // does not match the password.
-Owned<TZipDecryptStream> OpenDecryptStream(TStream* source, uint32_t check, const std::string& password) {
+ObjPtr<TZipDecryptStream> OpenDecryptStream(TStream* source, uint32_t check, const std::string& password) {
   RequireStream(source, kLineOpenDecryptStream);
-  Owned<TZipDecryptStream> reader(New<TZipDecryptStream>(source, check, password), FreeObject);
+  ObjPtr<TZipDecryptStream> reader(New<TZipDecryptStream>(source, check, password));
   if (!reader->VerifyHeader()) reader.reset();
   return reader;
 }
@@ -121,14 +92,15 @@ bool IsRecordSignature(uint32_t word) {
 }  // namespace
 
 TZipFileEntry::TZipFileEntry(TZipFile* owner) : FOwner(owner), FLevel(owner->Level()) {
-  std::memset(FLocalHeader, 0, kLocalSize);
-  PutLE16(FLocalHeader + kLocVersion, kVersion20);
-  PutLE16(FLocalHeader + kLocMethod, kZipMethodDeflated);
+  std::memset(FLocalHeader, 0, kZipLocalSize);
+  PutLE<uint32_t>(FLocalHeader, kZipLocalSignature);
+  PutLE<uint16_t>(FLocalHeader + kZipLocalVersion, kVersion20);
+  PutLE<uint16_t>(FLocalHeader + kZipLocalMethod, kZipMethodDeflated);
   FData = kEmptyDeflateStream;
-  PutLE32(FLocalHeader + kLocCompressedSize, static_cast<uint32_t>(FData.size()));
-  std::memset(FCentralRecord, 0, kCentralSize);
-  PutLE32(FCentralRecord, kZipCentralSignature);
-  PutLE16(FCentralRecord + kCenVersionMadeBy, kVersion20);
+  PutLE<uint32_t>(FLocalHeader + kZipLocalCompressedSize, static_cast<uint32_t>(FData.size()));
+  std::memset(FCentralRecord, 0, kZipCentralSize);
+  PutLE<uint32_t>(FCentralRecord, kZipCentralSignature);
+  PutLE<uint16_t>(FCentralRecord + kZipCentralMadeBy, kVersion20);
   SyncCentralWithLocal();
 }
 
@@ -137,38 +109,44 @@ TZipFileEntry::TZipFileEntry(TZipFile* owner, const std::string& name, uint32_t 
   FName = ToZipName(name);
   if (std::fabs(time) < 1e-12) time = Now();
   SetDateTime(time);
-  PutLE16(FLocalHeader + kLocNameLength, static_cast<uint16_t>(FName.size()));
+  PutLE<uint16_t>(FLocalHeader + kZipLocalNameLength, static_cast<uint16_t>(FName.size()));
   SyncCentralWithLocal();
-  PutLE32(FCentralRecord + kCenAttributes, attributes);
+  PutLE<uint32_t>(FCentralRecord + kZipCentralAttributes, attributes);
 }
 
-uint16_t TZipFileEntry::Flags() const { return GetLE16(FLocalHeader + kLocFlags); }
-uint16_t TZipFileEntry::Method() const { return GetLE16(FLocalHeader + kLocMethod); }
-uint32_t TZipFileEntry::Attributes() { return GetLE32(FCentralRecord + kCenAttributes); }
-int32_t TZipFileEntry::CompressedSize() { return static_cast<int32_t>(GetLE32(FLocalHeader + kLocCompressedSize)); }
-uint32_t TZipFileEntry::CRC32() { return GetLE32(FLocalHeader + kLocCrc); }
+uint16_t TZipFileEntry::Flags() const { return GetLE<uint16_t>(FLocalHeader + kZipLocalFlags); }
+uint16_t TZipFileEntry::Method() const { return GetLE<uint16_t>(FLocalHeader + kZipLocalMethod); }
+uint32_t TZipFileEntry::Attributes() { return GetLE<uint32_t>(FCentralRecord + kZipCentralAttributes); }
+int32_t TZipFileEntry::CompressedSize() {
+  return static_cast<int32_t>(GetLE<uint32_t>(FLocalHeader + kZipLocalCompressedSize));
+}
+uint32_t TZipFileEntry::CRC32() { return GetLE<uint32_t>(FLocalHeader + kZipLocalCrc); }
 bool TZipFileEntry::Encrypted() { return Flags() & kZipFlagEncrypted; }
 
-int32_t TZipFileEntry::UncompressedSize() { return static_cast<int32_t>(GetLE32(FLocalHeader + kLocUncompressedSize)); }
+int32_t TZipFileEntry::UncompressedSize() {
+  return static_cast<int32_t>(GetLE<uint32_t>(FLocalHeader + kZipLocalUncompressedSize));
+}
 
-void TZipFileEntry::SetAttributes(uint32_t value) { PutLE32(FCentralRecord + kCenAttributes, value); }
+void TZipFileEntry::SetAttributes(uint32_t value) { PutLE<uint32_t>(FCentralRecord + kZipCentralAttributes, value); }
 
 TDateTime TZipFileEntry::DateTime() {
-  return FileDateToDateTime(static_cast<uint32_t>(GetLE16(FLocalHeader + kLocDate)) << 16 |
-                            GetLE16(FLocalHeader + kLocTime));
+  return FileDateToDateTime(static_cast<uint32_t>(GetLE<uint16_t>(FLocalHeader + kZipLocalDate)) << 16 |
+                            GetLE<uint16_t>(FLocalHeader + kZipLocalTime));
 }
 
 void TZipFileEntry::SetDateTime(TDateTime value) {
   const uint32_t packed = DateTimeToFileDate(value);
-  PutLE16(FLocalHeader + kLocTime, static_cast<uint16_t>(packed));
-  PutLE16(FLocalHeader + kLocDate, static_cast<uint16_t>(packed >> 16));
+  PutLE<uint16_t>(FLocalHeader + kZipLocalTime, static_cast<uint16_t>(packed));
+  PutLE<uint16_t>(FLocalHeader + kZipLocalDate, static_cast<uint16_t>(packed >> 16));
 }
 
 std::string TZipFileEntry::OwnerPassword() const { return FOwner ? FOwner->Password() : std::string(); }
 
 bool TZipFileEntry::OwnerHasPassword() const { return !OwnerPassword().empty(); }
 
-void TZipFileEntry::SyncCentralWithLocal() { std::memcpy(FCentralRecord + kCenLocalCopy, FLocalHeader, kLocalSize); }
+void TZipFileEntry::SyncCentralWithLocal() {
+  std::memcpy(FCentralRecord + kZipCentralVersion, FLocalHeader + kZipLocalVersion, kZipLocalSize - kZipLocalVersion);
+}
 
 // Never hand out or write back bytes that may not be the entry's.
 void TZipFileEntry::RequireKnownData() const {
@@ -182,7 +160,7 @@ void TZipFileEntry::RequireHoldableSize(uint32_t size) const {
 
 void TZipFileEntry::CheckExtractable() const {
   if (!FNameFaithful || !IsCodePageText(FName)) RaiseZipErrorFmt(SZipUnsafeName, FName, std::string(SZipNameNotText));
-  RequireHoldableSize(GetLE32(FLocalHeader + kLocUncompressedSize));
+  RequireHoldableSize(GetLE<uint32_t>(FLocalHeader + kZipLocalUncompressedSize));
 }
 
 // A name flagged as UTF-8, or one that Info-ZIP's Unicode path field gives,
@@ -206,17 +184,18 @@ bool TZipFileEntry::SizesFromDirectory(int64_t localPosition, uint8_t* header) c
   TZipDirectory* directory = FOwner ? FOwner->Directory() : nullptr;
   const TZipCentralSizes* sizes = directory ? directory->Find(localPosition) : nullptr;
   if (!sizes) return false;
-  PutLE32(header + kLocCrc, sizes->Crc32);
-  PutLE32(header + kLocCompressedSize, sizes->CompressedSize);
-  PutLE32(header + kLocUncompressedSize, sizes->UncompressedSize);
+  PutLE<uint32_t>(header + kZipLocalCrc, sizes->Crc32);
+  PutLE<uint32_t>(header + kZipLocalCompressedSize, sizes->CompressedSize);
+  PutLE<uint32_t>(header + kZipLocalUncompressedSize, sizes->UncompressedSize);
   return true;
 }
 
 // Writers that cannot wait for the CRC-32 (flags bit 3) check the header
 // against the modification time instead.
 uint32_t TZipFileEntry::CheckValue() const {
-  if (Flags() & kZipFlagCheckFromTime) return static_cast<uint32_t>(GetLE16(FLocalHeader + kLocTime)) << 16;
-  return GetLE32(FLocalHeader + kLocCrc);
+  if (Flags() & kZipFlagCheckFromTime)
+    return static_cast<uint32_t>(GetLE<uint16_t>(FLocalHeader + kZipLocalTime)) << 16;
+  return GetLE<uint32_t>(FLocalHeader + kZipLocalCrc);
 }
 
 void TZipFileEntry::LevelFromFlags() {
@@ -279,8 +258,8 @@ uint32_t TZipFileEntry::RawInflate(TStream* raw, int64_t rawSize, uint32_t size,
 void TZipFileEntry::SetData(const std::string& plain) {
   // Streams move at most 2 GB in one call; more would be cut short unseen.
   CheckFieldFits(plain.size(), INT32_MAX, "数据长度");
-  PutLE32(FLocalHeader + kLocCrc, StringCrc32(plain));
-  PutLE32(FLocalHeader + kLocUncompressedSize, static_cast<uint32_t>(plain.size()));
+  PutLE<uint32_t>(FLocalHeader + kZipLocalCrc, StringCrc32(plain));
+  PutLE<uint32_t>(FLocalHeader + kZipLocalUncompressedSize, static_cast<uint32_t>(plain.size()));
   const bool encrypt = OwnerHasPassword();
   switch (Method()) {
     case kZipMethodStored: FData = encrypt ? Encrypt(plain) : plain; break;
@@ -291,8 +270,8 @@ void TZipFileEntry::SetData(const std::string& plain) {
     }
     default: RaiseZipErrorFmt(SZipUnknownMethod, static_cast<int>(Method()));
   }
-  PutLE16(FLocalHeader + kLocFlags, encrypt ? Flags() | kZipFlagEncrypted : Flags() & ~kZipFlagEncrypted);
-  PutLE32(FLocalHeader + kLocCompressedSize, static_cast<uint32_t>(FData.size()));
+  PutLE<uint16_t>(FLocalHeader + kZipLocalFlags, encrypt ? Flags() | kZipFlagEncrypted : Flags() & ~kZipFlagEncrypted);
+  PutLE<uint32_t>(FLocalHeader + kZipLocalCompressedSize, static_cast<uint32_t>(FData.size()));
   FDataUnknown = false;
   SyncCentralWithLocal();
 }
@@ -307,12 +286,12 @@ void TZipFileEntry::ReadPlain(Out& plain) {
   RequireKnownData();
   const uint16_t method = Method();
   if (method != kZipMethodStored && method != kZipMethodDeflated) RaiseZipErrorFmt(SZipUnknownMethod, method);
-  RequireHoldableSize(GetLE32(FLocalHeader + kLocUncompressedSize));
+  RequireHoldableSize(GetLE<uint32_t>(FLocalHeader + kZipLocalUncompressedSize));
   const bool encrypted = Encrypted();
   TByteViewStream stored(FData);
   TStream* source = &stored;
   int64_t count = static_cast<int64_t>(FData.size());
-  Owned<TZipDecryptStream> reader(nullptr, FreeObject);
+  ObjPtr<TZipDecryptStream> reader;
   if (encrypted) {
     reader = OpenDecryptStream(&stored, CheckValue(), OwnerPassword());
     if (!reader) RaiseZipError(SZipBadPassword);
@@ -321,7 +300,7 @@ void TZipFileEntry::ReadPlain(Out& plain) {
   }
   uint32_t crc;
   if (method == kZipMethodDeflated) {
-    crc = RawInflate(source, count, GetLE32(FLocalHeader + kLocUncompressedSize), plain);
+    crc = RawInflate(source, count, GetLE<uint32_t>(FLocalHeader + kZipLocalUncompressedSize), plain);
   } else {
     if (encrypted) {
       source->ReadBuffer(GrowTo(plain, count), static_cast<int32_t>(count));
@@ -368,28 +347,30 @@ void TZipFileEntry::SaveToStream(TStream* stream) {
 // end: the entry keeps what its local record gave.
 void TZipFileEntry::ReadCentral(TStream* stream) {
   RequireStream(stream, kLineReadCentral);
-  stream->Seek(-4, TSeekOrigin::soCurrent);
-  uint8_t record[kCentralSize];
-  const bool whole = stream->Read(record, kCentralSize) == kCentralSize &&
-                     stream->Size() - stream->Position() >= int64_t{GetLE16(record + kCenNameLength)} +
-                                                                GetLE16(record + kCenExtraLength) +
-                                                                GetLE16(record + kCenCommentLength);
+  stream->Seek(-kZipSignatureSize, TSeekOrigin::soCurrent);
+  uint8_t record[kZipCentralSize];
+  const bool whole = stream->Read(record, kZipCentralSize) == kZipCentralSize &&
+                     stream->Size() - stream->Position() >= int64_t{GetLE<uint16_t>(record + kZipCentralNameLength)} +
+                                                                GetLE<uint16_t>(record + kZipCentralExtraLength) +
+                                                                GetLE<uint16_t>(record + kZipCentralCommentLength);
   if (!whole) {
     stream->Seek(0, TSeekOrigin::soEnd);
     return;
   }
-  if (GetLE32(record + kCenCompressedSize) == kZip64Marker || GetLE32(record + kCenUncompressedSize) == kZip64Marker)
-    RaiseZipError(SZipZip64);
-  std::string name = ReadRecordString(stream, GetLE16(record + kCenNameLength));
-  FExtra = ReadRecordString(stream, GetLE16(record + kCenExtraLength));
-  FComment = ReadRecordString(stream, GetLE16(record + kCenCommentLength));
-  const uint16_t flags = GetLE16(record + kCenFlags);
+  const uint32_t compressed = GetLE<uint32_t>(record + kZipCentralCompressedSize);
+  const uint32_t uncompressed = GetLE<uint32_t>(record + kZipCentralUncompressedSize);
+  if (compressed == kZip64Marker || uncompressed == kZip64Marker) RaiseZipError(SZipZip64);
+  std::string name = ReadRecordString(stream, GetLE<uint16_t>(record + kZipCentralNameLength));
+  FExtra = ReadRecordString(stream, GetLE<uint16_t>(record + kZipCentralExtraLength));
+  FComment = ReadRecordString(stream, GetLE<uint16_t>(record + kZipCentralCommentLength));
+  const uint16_t flags = GetLE<uint16_t>(record + kZipCentralFlags);
   TakeName(std::move(name), flags, FExtra);
   // The name written back is the central one: so is its flag.
-  PutLE16(FLocalHeader + kLocFlags, static_cast<uint16_t>((Flags() & ~kZipFlagUtf8Name) | (flags & kZipFlagUtf8Name)));
-  std::memcpy(FCentralRecord, record, kCentralSize);
-  FDataUnknown = GetLE32(record + kCenCompressedSize) != GetLE32(FLocalHeader + kLocCompressedSize) ||
-                 GetLE32(record + kCenUncompressedSize) != GetLE32(FLocalHeader + kLocUncompressedSize);
+  PutLE<uint16_t>(FLocalHeader + kZipLocalFlags,
+                  static_cast<uint16_t>((Flags() & ~kZipFlagUtf8Name) | (flags & kZipFlagUtf8Name)));
+  std::memcpy(FCentralRecord, record, kZipCentralSize);
+  FDataUnknown = compressed != GetLE<uint32_t>(FLocalHeader + kZipLocalCompressedSize) ||
+                 uncompressed != GetLE<uint32_t>(FLocalHeader + kZipLocalUncompressedSize);
 }
 
 // After the stored bytes of an entry that is encrypted or flagged for a data
@@ -400,15 +381,15 @@ void TZipFileEntry::ReadCentral(TStream* stream) {
 // the archive). Each repeats the entry's CRC-32 and sizes, which tells it
 // from the next record; a block that ends inside it is no error.
 int32_t TZipFileEntry::TrailerLength(const uint8_t* next, int32_t count) const {
-  const uint8_t* sizes = FLocalHeader + kLocCrc;
-  if (count >= kDescriptorSize && GetLE32(next) == kZipDescriptorSignature) {
+  const uint8_t* sizes = FLocalHeader + kZipLocalCrc;
+  if (count >= kDescriptorSize && GetLE<uint32_t>(next) == kZipDescriptorSignature) {
     if (std::memcmp(next + 4, sizes, 12) == 0) return kDescriptorSize;
-    if (count >= kZip64DescriptorSize && std::memcmp(next + 4, sizes, 8) == 0 && GetLE32(next + 12) == 0 &&
-        std::memcmp(next + 16, sizes + 8, 4) == 0 && GetLE32(next + 20) == 0)
+    if (count >= kZip64DescriptorSize && std::memcmp(next + 4, sizes, 8) == 0 && GetLE<uint32_t>(next + 12) == 0 &&
+        std::memcmp(next + 16, sizes + 8, 4) == 0 && GetLE<uint32_t>(next + 20) == 0)
       return kZip64DescriptorSize;
   }
   if (count < 12 || std::memcmp(next, sizes, 12) != 0) return 0;
-  if (count >= kTrailerSize && IsRecordSignature(GetLE32(next + 12))) return 12;
+  if (count >= kTrailerSize && IsRecordSignature(GetLE<uint32_t>(next + 12))) return 12;
   return std::min(count, kTrailerSize);
 }
 
@@ -426,25 +407,26 @@ void TZipFileEntry::ReadTrailer(TStream* stream) {
 // and its data stays unknown unless its central record confirms the sizes.
 void TZipFileEntry::ReadLocal(TStream* stream) {
   RequireStream(stream, kLineReadLocal);
-  const int64_t position = stream->Position() - 4;
-  uint8_t header[kLocalSize];
-  stream->ReadBuffer(header, kLocalSize);
-  std::string name = ReadRecordString(stream, GetLE16(header + kLocNameLength));
-  std::string extra = ReadRecordString(stream, GetLE16(header + kLocExtraLength));
-  TakeName(std::move(name), GetLE16(header + kLocFlags), extra);
-  const uint32_t compressed = GetLE32(header + kLocCompressedSize);
-  const bool sizesElsewhere = (GetLE16(header + kLocFlags) & kZipFlagCheckFromTime) &&
+  const int64_t position = stream->Position() - kZipSignatureSize;
+  uint8_t header[kZipLocalSize];
+  PutLE<uint32_t>(header, kZipLocalSignature);
+  stream->ReadBuffer(header + kZipSignatureSize, kZipLocalSize - kZipSignatureSize);
+  std::string name = ReadRecordString(stream, GetLE<uint16_t>(header + kZipLocalNameLength));
+  std::string extra = ReadRecordString(stream, GetLE<uint16_t>(header + kZipLocalExtraLength));
+  TakeName(std::move(name), GetLE<uint16_t>(header + kZipLocalFlags), extra);
+  const uint32_t compressed = GetLE<uint32_t>(header + kZipLocalCompressedSize);
+  const bool sizesElsewhere = (GetLE<uint16_t>(header + kZipLocalFlags) & kZipFlagCheckFromTime) &&
                               (compressed == 0 || compressed == kZip64Marker) &&
                               !SizesFromDirectory(position, header);
   if (sizesElsewhere) {
-    PutLE32(header + kLocCompressedSize, 0);
-  } else if (GetLE32(header + kLocCompressedSize) == kZip64Marker ||
-             GetLE32(header + kLocUncompressedSize) == kZip64Marker) {
+    PutLE<uint32_t>(header + kZipLocalCompressedSize, 0);
+  } else if (GetLE<uint32_t>(header + kZipLocalCompressedSize) == kZip64Marker ||
+             GetLE<uint32_t>(header + kZipLocalUncompressedSize) == kZip64Marker) {
     RaiseZipError(SZipZip64);
   }
-  RequireHoldableSize(GetLE32(header + kLocCompressedSize));
-  std::string data = ReadRecordString(stream, GetLE32(header + kLocCompressedSize));
-  std::memcpy(FLocalHeader, header, kLocalSize);
+  RequireHoldableSize(GetLE<uint32_t>(header + kZipLocalCompressedSize));
+  std::string data = ReadRecordString(stream, GetLE<uint32_t>(header + kZipLocalCompressedSize));
+  std::memcpy(FLocalHeader, header, kZipLocalSize);
   FExtra = std::move(extra);
   FData = std::move(data);
   FDataUnknown = sizesElsewhere;
@@ -462,15 +444,12 @@ void TZipFileEntry::WriteLocal(TStream* stream) {
   // length from the local ones: write the record that the entry now holds.
   // Bit 3 of an entry that is not encrypted only promises a data descriptor,
   // and none is written: readers would look for it.
-  if (!Encrypted()) PutLE16(FLocalHeader + kLocFlags, Flags() & ~kZipFlagCheckFromTime);
-  PutLE16(FLocalHeader + kLocNameLength, static_cast<uint16_t>(name.size()));
-  PutLE16(FLocalHeader + kLocExtraLength, static_cast<uint16_t>(FExtra.size()));
+  if (!Encrypted()) PutLE<uint16_t>(FLocalHeader + kZipLocalFlags, Flags() & ~kZipFlagCheckFromTime);
+  PutLE<uint16_t>(FLocalHeader + kZipLocalNameLength, static_cast<uint16_t>(name.size()));
+  PutLE<uint16_t>(FLocalHeader + kZipLocalExtraLength, static_cast<uint16_t>(FExtra.size()));
   SyncCentralWithLocal();
-  PutLE32(FCentralRecord + kCenLocalOffset, static_cast<uint32_t>(stream->Position()));
-  uint8_t signature[4];
-  PutLE32(signature, kZipLocalSignature);
-  stream->WriteBuffer(signature, 4);
-  stream->WriteBuffer(FLocalHeader, kLocalSize);
+  PutLE<uint32_t>(FCentralRecord + kZipCentralLocalOffset, static_cast<uint32_t>(stream->Position()));
+  stream->WriteBuffer(FLocalHeader, kZipLocalSize);
   stream->WriteBuffer(name.data(), static_cast<int32_t>(name.size()));
   stream->WriteBuffer(FExtra.data(), static_cast<int32_t>(FExtra.size()));
   stream->WriteBuffer(FData.data(), static_cast<int32_t>(FData.size()));
@@ -481,13 +460,13 @@ void TZipFileEntry::WriteTrailer(TStream* stream) {
   if (!Encrypted()) return;
   // CRC-32 and both sizes; the last 4 bytes are reserved and written as zero.
   uint8_t trailer[kTrailerSize] = {};
-  std::memcpy(trailer, FLocalHeader + kLocCrc, 12);
+  std::memcpy(trailer, FLocalHeader + kZipLocalCrc, 12);
   stream->WriteBuffer(trailer, kTrailerSize);
 }
 
 void TZipFileEntry::WriteCentral(TStream* stream) {
   RequireStream(stream, kLineWriteCentral);
-  stream->WriteBuffer(FCentralRecord, kCentralSize);
+  stream->WriteBuffer(FCentralRecord, kZipCentralSize);
   const std::string& name = RecordName();
   stream->WriteBuffer(name.data(), static_cast<int32_t>(name.size()));
   stream->WriteBuffer(FExtra.data(), static_cast<int32_t>(FExtra.size()));

@@ -1,8 +1,8 @@
 #include "archive/ZipNameText.h"
 
 #include "archive/QuarnZipEnc.h"
-#include "archive/ZipRecordIO.h"
 #include "rtl/Format.h"
+#include "rtl/LittleEndian.h"
 #include "rtl/SysUtils.h"
 #include "winport/Codepage.h"
 
@@ -44,11 +44,11 @@ size_t Utf8Char(const std::string& s, size_t at, char32_t& point) {
 bool UnicodePathField(const std::string& extra, const std::string& recordName, std::string& utf8) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(extra.data());
   for (size_t at = 0; extra.size() - at >= 4;) {
-    const uint16_t tag = GetLE16(bytes + at), size = GetLE16(bytes + at + 2);
+    const uint16_t tag = GetLE<uint16_t>(bytes + at), size = GetLE<uint16_t>(bytes + at + 2);
     at += 4;
     if (size > extra.size() - at) return false;
     if (tag == kUnicodePathTag && size >= 5 && bytes[at] == kUnicodePathVersion &&
-        GetLE32(bytes + at + 1) == StringCrc32(recordName)) {
+        GetLE<uint32_t>(bytes + at + 1) == StringCrc32(recordName)) {
       utf8 = extra.substr(at + 5, size - 5);
       return true;
     }

@@ -24,6 +24,7 @@
 
 #include "archive/QuarnZipEnc.h"
 #include "archive/QuarnZipFile.h"
+#include "archive/ZipFormat.h"
 #include "bench/Stopwatch.h"
 #include "rtl/LittleEndian.h"
 
@@ -56,7 +57,7 @@ std::string BuildBlock(const std::string& plain, std::string& rawDeflate) {
   open->AddBuffer("block", plain.data(), static_cast<int32_t>(plain.size()), entry);
   TStringStream openOut;
   open->SaveToStream(&openOut);
-  rawDeflate = openOut.DataString().substr(30 + 5, entry->CompressedSize());
+  rawDeflate = openOut.DataString().substr(kZipLocalSize + entry->Name().size(), entry->CompressedSize());
   return out.DataString();
 }
 
@@ -89,8 +90,10 @@ double InflateOnce(const std::string& raw, std::string& out) {
 // inflate into a buffer of the declared size, check the CRC-32.
 double BareOnce(const std::string& block, size_t plainSize) {
   const auto start = NowSeconds();
-  const uint32_t crc = GetLE<uint32_t>(&block[14]), stored = GetLE<uint32_t>(&block[18]);
-  const size_t data = 30 + GetLE<uint16_t>(&block[26]) + GetLE<uint16_t>(&block[28]);
+  const uint32_t crc = GetLE<uint32_t>(&block[kZipLocalCrc]);
+  const uint32_t stored = GetLE<uint32_t>(&block[kZipLocalCompressedSize]);
+  const size_t data =
+      kZipLocalSize + GetLE<uint16_t>(&block[kZipLocalNameLength]) + GetLE<uint16_t>(&block[kZipLocalExtraLength]);
   uint8_t* work = static_cast<uint8_t*>(std::malloc(stored));
   std::memcpy(work, block.data() + data, stored);
   TZipDecryptEngine cipher;

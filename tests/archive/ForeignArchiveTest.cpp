@@ -8,6 +8,7 @@
 
 #include "archive/QuarnZipEnc.h"
 #include "archive/QuarnZipFile.h"
+#include "rtl/LittleEndian.h"
 #include "tests/archive/ZipFiles.h"
 #include "tests/archive/ZipTestSupport.h"
 
@@ -70,14 +71,14 @@ TEST(ForeignArchive, DataDescriptorsTakeTheirSizesFromTheDirectory) {
   const Record zip64Form = Deflated("-", "from a pipe\n");
   const Record folder = Stored("sub/", "");
   const Record last = Stored("sub/last.bin", "stored after them all");
-  std::string zip64Descriptor = Le32(0x08074B50) + Le32(zip64Form.crc) +
+  std::string zip64Descriptor = Le32(kZipDescriptorSignature) + Le32(zip64Form.crc) +
                                 Le32(static_cast<uint32_t>(zip64Form.data.size())) + Le32(0) + Le32(zip64Form.usize) +
                                 Le32(0);
   const std::vector<Laid> laid = {
       {Streamed(first), Descriptor(first), Sized(first)},
       {Streamed(empty), Descriptor(empty), Sized(empty)},
       {Streamed(unsigned12), Descriptor(unsigned12, false), Sized(unsigned12)},
-      {Streamed(zip64Form, 0xFFFFFFFF), zip64Descriptor, Sized(zip64Form)},
+      {Streamed(zip64Form, kZip64Marker), zip64Descriptor, Sized(zip64Form)},
       {folder, "", folder},
       {Streamed(last), Descriptor(last), Sized(last)},
   };
@@ -102,8 +103,8 @@ TEST(ForeignArchive, DataDescriptorsTakeTheirSizesFromTheDirectory) {
   // Written back with the sizes in the local records; bit 3 promised a
   // descriptor that is not written, so it goes.
   const std::string saved = Saved(zip);
-  EXPECT_EQ(GetLe16(saved, 6) & 8, 0);
-  EXPECT_EQ(GetLe32(saved, 18), static_cast<uint32_t>(first.data.size()));
+  EXPECT_EQ(GetLE<uint16_t>(&saved[kZipLocalFlags]) & 8, 0);
+  EXPECT_EQ(GetLE<uint32_t>(&saved[kZipLocalCompressedSize]), static_cast<uint32_t>(first.data.size()));
   IntfPtr<IZipFile> back = Load(saved);
   ASSERT_EQ(back->Count(), 6);
   EXPECT_EQ(back->ExtractToString("first.txt"), Text(300));
@@ -111,7 +112,7 @@ TEST(ForeignArchive, DataDescriptorsTakeTheirSizesFromTheDirectory) {
 
   // The CRC-32 checked is the one the directory gives.
   std::string damaged = bytes;
-  damaged[8 + 30 + first.name.size() + 5] ^= 0x20;
+  damaged[8 + kZipLocalSize + first.name.size() + 5] ^= 0x20;
   EXPECT_THROW(Load(damaged)->ExtractToString("first.txt"), Exception);
 }
 
@@ -236,7 +237,7 @@ TEST(ForeignArchive, Utf8NamesBecomeTheSystemsText) {
   // Written back as they were read: nothing of a name is lost.
   const std::string saved = Saved(zip);
   EXPECT_NE(saved.find("\xC3\xA4\xF0\x9F\x98\x80.txt"), std::string::npos);
-  EXPECT_EQ(GetLe16(saved, 6), 0x800);
+  EXPECT_EQ(GetLE<uint16_t>(&saved[kZipLocalFlags]), 0x800);
   EXPECT_EQ(Names(Load(saved)), expected);
 }
 

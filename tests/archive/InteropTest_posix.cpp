@@ -13,6 +13,7 @@
 
 #include "archive/QuarnZipFile.h"
 #include "rtl/FileStream.h"
+#include "rtl/LittleEndian.h"
 #include "tests/archive/ZipTestSupport.h"
 
 namespace {
@@ -68,7 +69,7 @@ TEST_F(ZipInterop, InfoZipArchivesLoadAtEveryLevel) {
             &status);
       ASSERT_EQ(status, 0) << "zip failed";
       const std::string bytes = ReadFile(zipPath);
-      sawCheckFromTime |= (ziptest::GetLe16(bytes, 6) & 9) == 9;
+      sawCheckFromTime |= (GetLE<uint16_t>(&bytes[kZipLocalFlags]) & 9) == 9;
 
       IntfPtr<IZipFile> zip;
       CreateZipFile(password, zip);

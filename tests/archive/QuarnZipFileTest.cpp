@@ -9,6 +9,7 @@
 #include "archive/QuarnZipFile.h"
 #include "archive/ZlibStreams.h"
 #include "rtl/Assert.h"
+#include "rtl/LittleEndian.h"
 #include "rtl/Paths.h"
 #include "tests/archive/ZipTestSupport.h"
 
@@ -105,24 +106,25 @@ TEST(ZipEntry, NewEntryWithoutDataWritesAnEmptyDeflateStream) {
   static_cast<TZipFile*>(zip.get())->NewEntry("d\\e.txt", 0x20, EncodeDate(2020, 5, 6) + EncodeTime(7, 8, 10, 0),
                                               entry);
   const std::string bytes = Saved(zip, "pre");
-  // Local record at 3, central at 3 + 30 + 7 + 2, end record after it.
-  ASSERT_EQ(bytes.size(), 3u + 30 + 7 + 2 + 46 + 7 + 22);
-  EXPECT_EQ(bytes.substr(33, 7), "d/e.txt");
-  EXPECT_EQ(bytes.substr(40, 2), "\x03\x00"s);
-  const size_t c = 42;
-  EXPECT_EQ(GetLe32(bytes, c), 0x02014B50u);
-  EXPECT_EQ(GetLe16(bytes, c + 4), 20);  // made by
-  EXPECT_EQ(GetLe16(bytes, c + 6), 20);  // needed
-  EXPECT_EQ(GetLe16(bytes, c + 8), 0);   // flags
-  EXPECT_EQ(GetLe16(bytes, c + 10), 8);  // method
-  EXPECT_EQ(GetLe16(bytes, c + 12), (7 << 11) + (8 << 5) + 5);
-  EXPECT_EQ(GetLe16(bytes, c + 14), 6 + (5 << 5) + (40 << 9));
-  EXPECT_EQ(GetLe32(bytes, c + 16), 0u);  // CRC
-  EXPECT_EQ(GetLe32(bytes, c + 20), 2u);
-  EXPECT_EQ(GetLe32(bytes, c + 24), 0u);
-  EXPECT_EQ(GetLe32(bytes, c + 38), 0x20u);
-  EXPECT_EQ(GetLe32(bytes, c + 42), 3u);  // offset of the local signature
-  EXPECT_EQ(bytes.substr(3 + 4, 26), bytes.substr(c + 6, 26));
+  // Local record at 3, its name and 2 data bytes, the central record and the end record.
+  ASSERT_EQ(bytes.size(), 3u + kZipLocalSize + 7 + 2 + kZipCentralSize + 7 + kZipEndSize);
+  EXPECT_EQ(bytes.substr(3 + kZipLocalSize, 7), "d/e.txt");
+  EXPECT_EQ(bytes.substr(3 + kZipLocalSize + 7, 2), "\x03\x00"s);
+  const char* c = bytes.data() + 3 + kZipLocalSize + 7 + 2;
+  EXPECT_EQ(GetLE<uint32_t>(c), kZipCentralSignature);
+  EXPECT_EQ(GetLE<uint16_t>(c + kZipCentralMadeBy), 20);
+  EXPECT_EQ(GetLE<uint16_t>(c + kZipCentralVersion), 20);
+  EXPECT_EQ(GetLE<uint16_t>(c + kZipCentralFlags), 0);
+  EXPECT_EQ(GetLE<uint16_t>(c + kZipCentralMethod), kZipMethodDeflated);
+  EXPECT_EQ(GetLE<uint16_t>(c + kZipCentralTime), (7 << 11) + (8 << 5) + 5);
+  EXPECT_EQ(GetLE<uint16_t>(c + kZipCentralDate), 6 + (5 << 5) + (40 << 9));
+  EXPECT_EQ(GetLE<uint32_t>(c + kZipCentralCrc), 0u);
+  EXPECT_EQ(GetLE<uint32_t>(c + kZipCentralCompressedSize), 2u);
+  EXPECT_EQ(GetLE<uint32_t>(c + kZipCentralUncompressedSize), 0u);
+  EXPECT_EQ(GetLE<uint32_t>(c + kZipCentralAttributes), 0x20u);
+  EXPECT_EQ(GetLE<uint32_t>(c + kZipCentralLocalOffset), 3u);
+  const int copied = kZipLocalSize - kZipLocalVersion;
+  EXPECT_EQ(bytes.substr(3 + kZipLocalVersion, copied), std::string(c + kZipCentralVersion, copied));
 }
 
 TEST(ZipEntry, SetDataComputesCrcSizesAndRawDeflate) {
@@ -270,12 +272,13 @@ TEST(ZipEntry, DateTimeAndItsConversionErrors) {
   IntfPtr<IZipFileEntryIO> io = IntfPtr<IZipFileEntryIO>::Query(old);
   TStringStream central;
   io->WriteCentral(&central);
-  EXPECT_EQ(GetLe16(central.DataString(), 12), 0);
+  EXPECT_EQ(GetLE<uint16_t>(central.DataString().data() + kZipCentralTime), 0);
   TStringStream local;
   io->WriteLocal(&local);
   central.SetSize(0);
   io->WriteCentral(&central);
-  EXPECT_EQ(GetLe16(central.DataString(), 12), GetLe16(local.DataString(), 10));
+  EXPECT_EQ(GetLE<uint16_t>(central.DataString().data() + kZipCentralTime),
+            GetLE<uint16_t>(local.DataString().data() + kZipLocalTime));
 }
 
 TEST(ZipEntry, MissingStreamsAreAssertionFailures) {
@@ -421,12 +424,12 @@ TEST(ZipArchive, AddStreamAlwaysSetsData) {
 TEST(ZipArchive, EmptyArchiveIsAnEndRecordAtThePosition) {
   IntfPtr<IZipFile> zip = NewArchive();
   const std::string bytes = Saved(zip, "12345");
-  EXPECT_EQ(bytes, "12345" + Le32(0x06054B50) + std::string(12, '\0') + Le32(5) + Le16(0));
+  EXPECT_EQ(bytes, "12345" + Le32(kZipEndSignature) + std::string(12, '\0') + Le32(5) + Le16(0));
   zip->SetComment("kept");
   TStringStream s(bytes.substr(5));
   zip->LoadFromStream(&s);
   EXPECT_EQ(zip->Comment(), "kept");
-  EXPECT_EQ(std::memcmp(static_cast<TZipFile*>(zip.get())->EndRecord(), bytes.data() + 5, 22), 0);
+  EXPECT_EQ(std::memcmp(static_cast<TZipFile*>(zip.get())->EndRecord(), bytes.data() + 5, kZipEndSize), 0);
 }
 
 TEST(ZipArchive, SavedArchivesLoadBackWithOrWithoutPassword) {
@@ -441,25 +444,26 @@ TEST(ZipArchive, SavedArchivesLoadBackWithOrWithoutPassword) {
 
     // Local records carry their offsets from the stream's start; an encrypted
     // entry is followed by its 16-byte trailer.
-    EXPECT_EQ(GetLe32(bytes, 4), 0x04034B50u);
-    const size_t firstEnd = 4 + 30 + 7 + Entry(zip, 0)->CompressedSize();
+    EXPECT_EQ(GetLE<uint32_t>(&bytes[4]), kZipLocalSignature);
+    const size_t firstEnd = 4 + kZipLocalSize + 7 + Entry(zip, 0)->CompressedSize();
     if (!password.empty()) {
-      EXPECT_EQ(bytes.substr(firstEnd, 12), bytes.substr(4 + 14, 12));
-      EXPECT_EQ(GetLe32(bytes, firstEnd + 12), 0u);
-      EXPECT_EQ(GetLe32(bytes, firstEnd + 16), 0x04034B50u);
+      EXPECT_EQ(bytes.substr(firstEnd, 12), bytes.substr(4 + kZipLocalCrc, 12));
+      EXPECT_EQ(GetLE<uint32_t>(&bytes[firstEnd + 12]), 0u);
+      EXPECT_EQ(GetLE<uint32_t>(&bytes[firstEnd + 16]), kZipLocalSignature);
     } else {
-      EXPECT_EQ(GetLe32(bytes, firstEnd), 0x04034B50u);
+      EXPECT_EQ(GetLE<uint32_t>(&bytes[firstEnd]), kZipLocalSignature);
     }
-    const std::string end = bytes.substr(bytes.size() - 27);
-    EXPECT_EQ(GetLe32(end, 0), 0x06054B50u);
-    EXPECT_EQ(GetLe16(end, 8), 3);
-    EXPECT_EQ(GetLe16(end, 10), 3);
-    EXPECT_EQ(GetLe16(end, 20), 5);
-    EXPECT_EQ(end.substr(22), "five!");
-    const uint32_t centralAt = GetLe32(end, 16);
-    EXPECT_EQ(GetLe32(bytes, centralAt), 0x02014B50u);
-    EXPECT_EQ(GetLe32(bytes, centralAt + 42), 4u);
-    EXPECT_EQ(centralAt + GetLe32(end, 12), bytes.size() - 27);
+    const size_t endAt = bytes.size() - kZipEndSize - 5;
+    const char* end = &bytes[endAt];
+    EXPECT_EQ(GetLE<uint32_t>(end), kZipEndSignature);
+    EXPECT_EQ(GetLE<uint16_t>(end + kZipEndEntriesOnDisk), 3);
+    EXPECT_EQ(GetLE<uint16_t>(end + kZipEndEntries), 3);
+    EXPECT_EQ(GetLE<uint16_t>(end + kZipEndCommentLength), 5);
+    EXPECT_EQ(bytes.substr(endAt + kZipEndSize), "five!");
+    const uint32_t centralAt = GetLE<uint32_t>(end + kZipEndDirectoryOffset);
+    EXPECT_EQ(GetLE<uint32_t>(&bytes[centralAt]), kZipCentralSignature);
+    EXPECT_EQ(GetLE<uint32_t>(&bytes[centralAt + kZipCentralLocalOffset]), 4u);
+    EXPECT_EQ(centralAt + GetLE<uint32_t>(end + kZipEndDirectorySize), endAt);
 
     TStringStream s(bytes);
     s.SetPosition(4);
@@ -583,7 +587,7 @@ TEST(ZipDamage, CutShortArchivesLoadWhatIsWhole) {
   renamed.attributes = 0x21;
   const std::string central = CentralRecord(renamed, 0, "entry comment");
   const std::string renaming = local + central + EndRecord(1, "archive comment");
-  for (size_t cut : {local.size() + 20, local.size() + 46 + 3, local.size() + central.size() - 3}) {
+  for (size_t cut : {local.size() + 20, local.size() + kZipCentralSize + 3, local.size() + central.size() - 3}) {
     IntfPtr<IZipFile> zip = NewArchive();
     zip->SetComment("before");
     TStringStream s(renaming.substr(0, cut));
@@ -595,16 +599,18 @@ TEST(ZipDamage, CutShortArchivesLoadWhatIsWhole) {
     EXPECT_EQ(zip->Comment(), "before");
   }
   const size_t endStart = local.size() + central.size();
+  // The end record cut before its count of entries.
+  const size_t kept = kZipEndEntries, lost = kZipEndSize - kept;
   IntfPtr<IZipFile> zip = NewArchive();
   zip->SetComment("before");
-  TStringStream inEnd(renaming.substr(0, endStart + 10));
+  TStringStream inEnd(renaming.substr(0, endStart + kept));
   zip->LoadFromStream(&inEnd);
   EXPECT_EQ(Entry(zip, 0)->Name(), "central.txt");
   EXPECT_EQ(Entry(zip, 0)->Attributes(), 0x21u);
   EXPECT_EQ(zip->Comment(), "");
-  const uint8_t* end = static_cast<TZipFile*>(zip.get())->EndRecord();
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(end), 10), renaming.substr(endStart, 10));
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(end) + 10, 12), std::string(12, '\0'));
+  const auto* end = reinterpret_cast<const char*>(static_cast<TZipFile*>(zip.get())->EndRecord());
+  EXPECT_EQ(std::string(end, kept), renaming.substr(endStart, kept));
+  EXPECT_EQ(std::string(end + kept, lost), std::string(lost, '\0'));
   TStringStream inComment(renaming.substr(0, renaming.size() - 4));
   zip->LoadFromStream(&inComment);
   EXPECT_EQ(zip->Comment(), "archive com");
@@ -616,14 +622,12 @@ TEST(ZipDamage, CutShortArchivesLoadWhatIsWhole) {
 // ones: reading or saving that entry is refused; the archive still loads.
 TEST(ZipDamage, DataThatTheLocalRecordCannotGiveIsRefused) {
   Record streamed = Deflated("streamed.txt", "written to a pipe");
-  const std::string data = streamed.data;
   streamed.flags = 8;
   streamed.crc = 0;
   streamed.usize = 0;
   streamed.csize = 0;
   Record sized = Deflated("streamed.txt", "written to a pipe");
-  const std::string descriptor = Le32(0x08074B50) + Le32(sized.crc) + Le32(static_cast<uint32_t>(data.size())) +
-                                 Le32(sized.usize);
+  const std::string descriptor = Descriptor(sized);
   // The end record points at no directory.
   const std::string refused = "文件 streamed.txt 的数据大小无法确定";
   IntfPtr<IZipFile> zip = NewArchive();
@@ -666,8 +670,7 @@ TEST(ZipDamage, DeclaredLengthsBeyondTheStreamAllocateNothing) {
   EXPECT_THROW(Load(LocalRecord(r)), EReadError);
   r.csize = -1;
   std::string bytes = LocalRecord(r);
-  bytes[26] = '\xFF';  // name length 0xFFFF... beyond the stream
-  bytes[27] = '\xFF';
+  PutLE<uint16_t>(&bytes[kZipLocalNameLength], 0xFFFF);  // beyond the stream
   EXPECT_THROW(Load(bytes), EReadError);
 }
 

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "archive/QuarnZipEnc.h"
+#include "archive/ZipFormat.h"
 #include "rtl/Exceptions.h"
+#include "rtl/LittleEndian.h"
 #include "rtl/Stream.h"
 
 namespace ziptest {
@@ -40,16 +42,16 @@ inline std::string Shell(const std::string& command, int* status = nullptr) {
   return output;
 }
 
-inline std::string Le16(uint32_t v) { return {static_cast<char>(v), static_cast<char>(v >> 8)}; }
-inline std::string Le32(uint32_t v) { return Le16(v & 0xFFFF) + Le16(v >> 16); }
-
-inline uint32_t GetLe32(const std::string& s, size_t at) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(s[at + i]);
-  return v;
+// The bytes of a record field, for records written piece by piece.
+inline std::string Le16(uint32_t v) {
+  std::string bytes;
+  AppendLE(bytes, static_cast<uint16_t>(v));
+  return bytes;
 }
-inline uint16_t GetLe16(const std::string& s, size_t at) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(s[at]) | static_cast<uint8_t>(s[at + 1]) << 8);
+inline std::string Le32(uint32_t v) {
+  std::string bytes;
+  AppendLE(bytes, v);
+  return bytes;
 }
 
 struct Record {
@@ -67,31 +69,32 @@ struct Record {
   uint32_t attributes = 0;
 };
 
+// The fields that both records hold, from the version needed to the length
+// of the extra field.
+inline std::string SharedFields(const Record& r) {
+  const uint32_t csize = r.csize >= 0 ? static_cast<uint32_t>(r.csize) : static_cast<uint32_t>(r.data.size());
+  return Le16(20) + Le16(r.flags) + Le16(r.method) + Le16(r.time) + Le16(r.date) + Le32(r.crc) + Le32(csize) +
+         Le32(r.usize) + Le16(static_cast<uint32_t>(r.name.size())) + Le16(static_cast<uint32_t>(r.extra.size()));
+}
+
 inline std::string LocalRecord(const Record& r) {
-  return Le32(0x04034B50) + Le16(20) + Le16(r.flags) + Le16(r.method) + Le16(r.time) + Le16(r.date) + Le32(r.crc) +
-         Le32(r.csize >= 0 ? static_cast<uint32_t>(r.csize) : static_cast<uint32_t>(r.data.size())) + Le32(r.usize) +
-         Le16(static_cast<uint32_t>(r.name.size())) + Le16(static_cast<uint32_t>(r.extra.size())) + r.name + r.extra +
-         r.data;
+  return Le32(kZipLocalSignature) + SharedFields(r) + r.name + r.extra + r.data;
 }
 
 inline std::string CentralRecord(const Record& r, uint32_t localOffset, const std::string& comment = "") {
-  return Le32(0x02014B50) + Le16(20) + Le16(20) + Le16(r.flags) + Le16(r.method) + Le16(r.time) + Le16(r.date) +
-         Le32(r.crc) + Le32(r.csize >= 0 ? static_cast<uint32_t>(r.csize) : static_cast<uint32_t>(r.data.size())) +
-         Le32(r.usize) +
-         Le16(static_cast<uint32_t>(r.name.size())) + Le16(static_cast<uint32_t>(r.extra.size())) +
-         Le16(static_cast<uint32_t>(comment.size())) + Le16(0) + Le16(0) + Le32(r.attributes) + Le32(localOffset) +
-         r.name + r.extra + comment;
+  return Le32(kZipCentralSignature) + Le16(20) + SharedFields(r) + Le16(static_cast<uint32_t>(comment.size())) +
+         Le16(0) + Le16(0) + Le32(r.attributes) + Le32(localOffset) + r.name + r.extra + comment;
 }
 
 inline std::string EndRecord(uint16_t entries, const std::string& comment, uint32_t directorySize = 0,
                              uint32_t directoryOffset = 0) {
-  return Le32(0x06054B50) + Le16(0) + Le16(0) + Le16(entries) + Le16(entries) + Le32(directorySize) +
+  return Le32(kZipEndSignature) + Le16(0) + Le16(0) + Le16(entries) + Le16(entries) + Le32(directorySize) +
          Le32(directoryOffset) + Le16(static_cast<uint32_t>(comment.size())) + comment;
 }
 
 // A data descriptor of the record's CRC-32 and sizes, with or without its signature.
 inline std::string Descriptor(const Record& r, bool signature = true) {
-  return (signature ? Le32(0x08074B50) : "") + Le32(r.crc) + Le32(static_cast<uint32_t>(r.data.size())) +
+  return (signature ? Le32(kZipDescriptorSignature) : "") + Le32(r.crc) + Le32(static_cast<uint32_t>(r.data.size())) +
          Le32(r.usize);
 }
 
@@ -157,7 +160,7 @@ inline std::string RawDeflated(const std::string& plain, int level = Z_DEFAULT_C
 // A deflated record holding plain.
 inline Record Deflated(const std::string& name, const std::string& plain) {
   Record r = Stored(name, plain);
-  r.method = 8;
+  r.method = kZipMethodDeflated;
   r.data = RawDeflated(plain);
   return r;
 }
