@@ -35,7 +35,7 @@ class JsonWriter {
   size_t Written() const { return FOut.size() + FUsed; }
 
  private:
-  static constexpr size_t kBufferSize = 64 * 1024;
+  static constexpr size_t kBufferSize = size_t{64} * 1024;
   void RawLong(std::string_view text);
   // Where the next n bytes (at most kBufferSize) go.
   char* Room(size_t n) {

@@ -113,7 +113,7 @@ class TRecord final : public Implements<TModelObject, IKivRecord> {
   // for the block of the record so many places ahead while they work on one.
   static constexpr size_t kPrefetchAhead = 6;
   void Prefetch() const {
-    for (int line = 0; line < 4; ++line) __builtin_prefetch(reinterpret_cast<const char*>(this) + 64 * line);
+    for (ptrdiff_t line = 0; line < 4; ++line) __builtin_prefetch(reinterpret_cast<const char*>(this) + 64 * line);
   }
 
   // The size of a record's block with that room for texts.

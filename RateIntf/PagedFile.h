@@ -21,7 +21,7 @@ class TPagedFile : public TObject {
   void Read(int64_t offset, void* buffer, int32_t count);
 
  private:
-  static constexpr int64_t kPageSize = 64 * 1024;
+  static constexpr int64_t kPageSize = int64_t{64} * 1024;
   const char* Page(int64_t index);
 
   TFileStream* FFile;

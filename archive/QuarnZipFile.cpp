@@ -109,7 +109,7 @@ std::string ExtractTarget(const std::string& dest, const std::string& name, cons
     if (relative.compare(from, end - from, "..") == 0) RefuseName(name, SZipNameHasParentStep);
     from = end + 1;
   }
-  const std::string target = dest + relative;
+  std::string target = dest + relative;
   if (FileNameTooLong(target)) RefuseName(name, SZipNameTooLong);
   return target;
 }

@@ -27,9 +27,10 @@ bool ParseRequest(const std::vector<std::string>& arguments, LoadRequest& reques
     const std::string& a = arguments[i];
     if (a == "--summary") {
       request.Summary = true;
-    } else if (i + 1 >= arguments.size()) {
-      return false;
-    } else if (a == "--password") {
+      continue;
+    }
+    if (i + 1 >= arguments.size()) return false;  // every other option takes a value
+    if (a == "--password") {
       request.Password = arguments[++i];
       hasPassword = true;
     } else if ((a == "--codes" || a == "--bq-keys" || a == "--group-keys") && request.KeyKind.empty()) {

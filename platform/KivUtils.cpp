@@ -23,7 +23,7 @@ T ReadLE(TStream* stream) {
 }
 
 void ReadBytes(TStream* stream, std::string& s, int64_t n) {
-  constexpr int64_t kChunk = 64 * 1024;
+  constexpr int64_t kChunk = int64_t{64} * 1024;
   s.clear();
   while (n > 0) {
     const int32_t k = static_cast<int32_t>(std::min(n, kChunk));

@@ -38,7 +38,7 @@ constexpr TGUID StringToGUID(const char (&s)[39]) {
   TGUID g{Hex(s + 1, 8), static_cast<uint16_t>(Hex(s + 10, 4)), static_cast<uint16_t>(Hex(s + 15, 4)), {}};
   g.D4[0] = static_cast<uint8_t>(Hex(s + 20, 2));
   g.D4[1] = static_cast<uint8_t>(Hex(s + 22, 2));
-  for (int i = 0; i < 6; ++i) g.D4[2 + i] = static_cast<uint8_t>(Hex(s + 25 + 2 * i, 2));
+  for (size_t i = 0; i < 6; ++i) g.D4[2 + i] = static_cast<uint8_t>(Hex(s + 25 + 2 * i, 2));
   return g;
 }
 

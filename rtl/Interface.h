@@ -37,7 +37,8 @@ class IntfPtr {
   IntfPtr(const IntfPtr<U>& o) : IntfPtr(static_cast<T*>(o.get())) {}
   ~IntfPtr() { Clear(); }
 
-  IntfPtr& operator=(const IntfPtr& o) {
+  // Assign takes the new reference before it drops the old one.
+  IntfPtr& operator=(const IntfPtr& o) {  // NOLINT(bugprone-unhandled-self-assignment)
     Assign(o.FPtr);
     return *this;
   }

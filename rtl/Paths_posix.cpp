@@ -53,7 +53,8 @@ std::string ResolveFileName(const std::string& fileName) {
       missing = false;
       continue;
     }
-    const std::string candidate = resolved + '/' + part;
+    std::string candidate = resolved;
+    candidate.append(1, '/').append(part);
     struct stat st;
     if (missing || lstat(candidate.c_str(), &st) != 0) {
       if (!missing && errno != ENOENT && errno != ENOTDIR) return {};

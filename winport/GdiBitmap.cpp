@@ -95,7 +95,7 @@ int GetDIBits(HDC dc, HBITMAP handle, UINT start, UINT lines, void* bits, BITMAP
     for (int x = 0; x < bitmap->Width; ++x) {
       const uint8_t* p = bitmap->Pixel(x, y);
       if (h.biBitCount == 24)
-        std::memcpy(out + 3 * x, p, 3);
+        std::memcpy(out + size_t{3} * x, p, 3);
       else
         out[x] = static_cast<uint8_t>(Nearest(palette, p));
     }

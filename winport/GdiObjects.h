@@ -30,7 +30,7 @@ struct Bitmap : Object {
   std::vector<uint8_t> Bits;
 
   uint8_t* Pixel(int x, int y) {
-    return Bits.data() + static_cast<size_t>(TopDown ? y : Height - 1 - y) * Stride + 3 * x;
+    return Bits.data() + static_cast<size_t>(TopDown ? y : Height - 1 - y) * Stride + size_t{3} * x;
   }
 };
 

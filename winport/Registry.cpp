@@ -203,7 +203,8 @@ LONG RegQueryValueExA(HKEY key, LPCSTR valueName, DWORD*, DWORD* type, BYTE* dat
       *dataSize = static_cast<DWORD>(bytes.size());
       return ERROR_MORE_DATA;
     }
-    std::memcpy(data, bytes.data(), bytes.size());
+    // The bytes as stored: a string carries its terminator when it was set with one.
+    std::memcpy(data, bytes.data(), bytes.size());  // NOLINT(bugprone-not-null-terminated-result)
   }
   Put(dataSize, static_cast<DWORD>(bytes.size()));
   return ERROR_SUCCESS;

@@ -152,7 +152,7 @@ constexpr std::array<uint8_t, kPictureDibSize> PackedDib(const DiameterPicture& 
   for (int y = 0; y < kPictureSide; ++y)
     for (int x = 0; x < kPictureSide; ++x)
       for (int c = 0; c < 3; ++c)
-        dib[kPictureHeaderSize + (kPictureSide - 1 - y) * kPictureStride + 3 * x + c] =
+        dib[kPictureHeaderSize + (kPictureSide - 1 - y) * kPictureStride + size_t{3} * x + c] =
             picture.Rows[y][x] == '#' ? 0x00 : 0xFF;
   return dib;
 }

@@ -58,6 +58,7 @@ void MakeArchive(const fs::path& tree, const fs::path& archive, const std::strin
 // Seconds from the start of the program to its end, its output discarded.
 double Run(const std::vector<std::string>& command) {
   std::vector<char*> argv;
+  argv.reserve(command.size() + 1);
   for (const std::string& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   std::fflush(nullptr);

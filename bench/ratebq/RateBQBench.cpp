@@ -219,6 +219,7 @@ std::vector<std::string> SampleCodes(int32_t bills, int32_t count) {
   for (int32_t i = 0; i < bills; ++i) picks[i] = i;
   std::shuffle(picks.begin(), picks.end(), std::mt19937(7));
   std::vector<std::string> codes;
+  codes.reserve(count);
   for (int32_t i = 0; i < count; ++i) codes.push_back(GeneratedBillCode(picks[i]));
   return codes;
 }

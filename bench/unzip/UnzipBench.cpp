@@ -27,6 +27,7 @@
 #include "archive/ZipFormat.h"
 #include "bench/Stopwatch.h"
 #include "rtl/LittleEndian.h"
+#include "tools/ReportFailure.h"
 
 namespace {
 
@@ -184,9 +185,7 @@ std::string Label(size_t size) {
   return size >= (1u << 20) ? std::to_string(size >> 20) + " MiB" : std::to_string(size >> 10) + " KiB";
 }
 
-}  // namespace
-
-int main() {
+int Run() {
   const size_t sizes[] = {size_t{4} << 10, size_t{64} << 10, size_t{4} << 20};
   Figures figures[3];
   std::printf("%-8s %13s %13s %13s %13s %13s %13s\n", "block", "in-place", "bare C", "zlib only", "unzip -p",
@@ -209,3 +208,7 @@ int main() {
   }
   return 0;
 }
+
+}  // namespace
+
+int main() { return RunReportingFailure("bench_unzip", Run); }

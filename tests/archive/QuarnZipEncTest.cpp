@@ -191,7 +191,7 @@ std::string FirstHeaderOfFreshProcess() {
   while (std::fgets(buf, sizeof buf, child)) output += buf;
   pclose(child);
   const size_t at = output.find("HEADER=");
-  return at == std::string::npos ? output : output.substr(at + 7, 2 * kZipHeaderSize);
+  return at == std::string::npos ? output : output.substr(at + 7, size_t{2} * kZipHeaderSize);
 }
 
 TEST(ZipCipher, FirstHeaderIsTheSameInEveryProcess) {

@@ -684,7 +684,7 @@ TEST(ZipDamage, MutatedBlocksNeverReadOutsideTheirBuffers) {
   int results = 0, errors = 0;
   for (int trial = 0; trial < 3000; ++trial) {
     std::string damaged = block;
-    for (int k = 0, n = 1 + gen() % 4; k < n; ++k) damaged[gen() % damaged.size()] = static_cast<char>(gen());
+    for (int k = 0, n = 1 + static_cast<int>(gen() % 4); k < n; ++k) damaged[gen() % damaged.size()] = static_cast<char>(gen());
     if (trial % 3 == 0) damaged.resize(gen() % damaged.size());
     TMemoryStream m;
     m.WriteBuffer(damaged.data(), static_cast<int32_t>(damaged.size()));

@@ -81,7 +81,7 @@ TEST(DateTime, NowIsTheLocalTime) {
 // their milliseconds; the time zone moves them by whole quarters of an hour.
 TEST(DateTime, MomentsPast2038ConvertToTheLocalTime) {
   const int64_t days = static_cast<int64_t>(EncodeDate(2040, 7, 1) - EncodeDate(1970, 1, 1));
-  const int64_t noon = (days * 86400 + 12 * 3600) * 1000;
+  const int64_t noon = (days * 86400 + int64_t{12} * 3600) * 1000;
   const TDateTime local = UnixTimeToLocal(noon + 31250);
   EXPECT_NEAR(local, EncodeDate(2040, 7, 1) + EncodeTime(12, 0, 31, 250), 14.0 / 24);
   int hour, minute, second, millisecond;

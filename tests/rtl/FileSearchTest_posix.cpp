@@ -54,7 +54,7 @@ TEST(FindFirst, TimeIsTheLocalDosDateTime) {
   EXPECT_EQ(static_cast<uint32_t>(found.Time), (4u + (3u << 5) + (41u << 9)) << 16 | (4u + (6u << 5) + (5u << 11)));
 
   // Times MS-DOS cannot hold come as its first or last moment.
-  const struct timespec old[2] = {{0, 0}, {86400 * 365, 0}};
+  const struct timespec old[2] = {{0, 0}, {time_t{86400} * 365, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, (dir / "f").c_str(), old, 0), 0);
   ASSERT_EQ(FindFirst(dir / "f", faAnyFile, found), 0);
   FindClose(found);

@@ -104,7 +104,7 @@ TEST_F(FileShare, DenyWriteReaderInAnotherProcessRefusesWriters) {
   EXPECT_THROW(TFileStream(name, fmOpenReadWrite | fmShareDenyNone), EFOpenError);
   EXPECT_THROW(TFileStream(name, fmOpenWrite | fmShareDenyNone), EFOpenError);
   try {
-    TFileStream(name, fmCreate);
+    TFileStream replaced(name, fmCreate);
     FAIL() << "replaced a file another process reads";
   } catch (const EFCreateError& e) {
     EXPECT_EQ(e.Message(), "Cannot create file \"" + name + "\". " + kSharingViolation);

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -40,7 +40,7 @@ TEST(LittleEndian, PutAndAppendWriteWhatGetReads) {
   for (double d : {-0.0, -1e300, std::nan("7")}) {
     PutLE(bytes, d);
     const double back = GetLE<double>(bytes);
-    EXPECT_EQ(std::memcmp(&back, &d, sizeof d), 0);
+    EXPECT_EQ(std::bit_cast<uint64_t>(back), std::bit_cast<uint64_t>(d));
   }
   PutLE<int8_t>(bytes, -2);
   EXPECT_EQ(static_cast<uint8_t>(bytes[0]), 0xFE);

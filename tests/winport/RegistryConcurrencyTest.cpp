@@ -127,7 +127,7 @@ TEST_F(RegistryConcurrency, KeysMadeAtOnceInDifferentCaseAreOne) {
 // (as it was or as it was being set), and the keys writable at once.
 TEST_F(RegistryConcurrency, KilledWriterLeavesEveryKeyWhole) {
   constexpr int kKeys = 4;
-  constexpr size_t kSize = 64 * 1024;
+  constexpr size_t kSize = size_t{64} * 1024;
   for (int k = 0; k < kKeys; ++k) {
     HKEY key = Open("Killed\\K" + std::to_string(k));
     ASSERT_EQ(SetText(key, "text", Generation(0, kSize)), ERROR_SUCCESS);

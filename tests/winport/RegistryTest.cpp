@@ -111,7 +111,7 @@ TEST_F(Registry, NamesWithANulAreRefusedByTheStore) {
   EXPECT_NE(DeleteRegKeyTree(hklm), ERROR_SUCCESS);  // a root key stays
   EXPECT_NE(DeleteRegKeyTree(hklm + "/"), ERROR_SUCCESS);
   std::vector<RegValue> values;
-  EXPECT_EQ(PutRegValue(values, {"BQID" + nul + "x", REG_DWORD, "\2\0\0\0"}), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(PutRegValue(values, {"BQID" + nul + "x", REG_DWORD, std::string("\2\0\0\0", 4)}), ERROR_INVALID_PARAMETER);
   EXPECT_TRUE(values.empty());
   ASSERT_EQ(FindRegKey(hklm, "Velmora\\RateBQs\\Lib", found), ERROR_SUCCESS);
   ASSERT_EQ(ReadRegValues(found, values), ERROR_SUCCESS);
@@ -135,8 +135,8 @@ TEST_F(Registry, NamesGbkLacksFindOnlyThemselves) {
   EXPECT_EQ(FindRegKey(hklm, "n\\" + std::string("\xC3\x80"), found), ERROR_SUCCESS);
   EXPECT_EQ(found, b);
   std::vector<RegValue> values;
-  ASSERT_EQ(PutRegValue(values, {Utf8(u8"脌"), REG_DWORD, "\1\0\0\0"}), ERROR_SUCCESS);
-  ASSERT_EQ(PutRegValue(values, {std::string("\xC3\x80"), REG_DWORD, "\2\0\0\0"}), ERROR_SUCCESS);
+  ASSERT_EQ(PutRegValue(values, {Utf8(u8"脌"), REG_DWORD, std::string("\1\0\0\0", 4)}), ERROR_SUCCESS);
+  ASSERT_EQ(PutRegValue(values, {std::string("\xC3\x80"), REG_DWORD, std::string("\2\0\0\0", 4)}), ERROR_SUCCESS);
   EXPECT_EQ(values.size(), 2u);
 }
 
@@ -148,7 +148,7 @@ TEST_F(Registry, DeletingAKeyTakesItWholeOrNotAtAll) {
   const std::string del = FRegistry.Root() + "/HKEY_LOCAL_MACHINE/Del";
   for (const std::string& folder : {del, del + "/Open"}) {  // Sealed stays root's own
     chmod(folder.c_str(), 0777);
-    std::ofstream(folder + "/.lock");
+    std::ofstream lock(folder + "/.lock");
     chmod((folder + "/.lock").c_str(), 0666);
   }
   int rc = RunUnprivileged([&] {
@@ -280,7 +280,8 @@ TEST_F(Registry, ValueNameWithALineBreakIsRefused) {
 // writes it in.
 TEST_F(Registry, TextThatIsNoValidGbkKeepsItsBytes) {
   HKEY key = Create("Bytes");
-  const std::vector<std::string> texts = {"\x81\x7f" "ab", std::string("\x81\x7f" "ab\0", 5),
+  // "\x81\x7f" "ab": the split ends the hex escape.
+  const std::vector<std::string> texts = {"\x81\x7f" "ab",  // NOLINT(bugprone-suspicious-missing-comma) std::string("\x81\x7f" "ab\0", 5),
                                           std::string("a\xFF\0\x80\x81\0", 6), "\xD7\xFA\xE4\x7F\r\n", "\xFF"};
   for (DWORD type : {REG_SZ, REG_EXPAND_SZ})
     for (const std::string& text : texts) {

@@ -59,12 +59,12 @@ TEST(RegistryText, BytesThatAreNoCharacterKeepTheirPlaceAndValue) {
 
   // Any bytes survive the way there and back, characters of every length and
   // cut or overlong forms mixed in.
-  const std::string pieces[] = {"a", "\0", "\x81", "\xFF", "\xC3\xA9", "\xE5\x8C\x97", "\xF0\x9F\x98\x80", "\xE5\x8C",
+  const std::string pieces[] = {"a", std::string(1, '\0'), "\x81", "\xFF", "\xC3\xA9", "\xE5\x8C\x97", "\xF0\x9F\x98\x80", "\xE5\x8C",
                                 "\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xDC", "\r\n"};
   std::mt19937 random(7);
   for (int round = 0; round < 2000; ++round) {
     std::string text;
-    for (int n = random() % 12; n > 0; --n) text += pieces[random() % std::size(pieces)];
+    for (int n = static_cast<int>(random() % 12); n > 0; --n) text += pieces[random() % std::size(pieces)];
     ASSERT_EQ(RegTextFromUtf16Le(RegTextToUtf16Le(text)), text);
   }
 }

@@ -28,7 +28,7 @@ bool ParseDateTime(const std::string& text, TDateTime& value) {
     int timeUsed = 0;
     const char* rest = text.c_str() + used;
     if (std::sscanf(rest, "%c%2d:%2d%n:%2d%n", &sep, &hour, &minute, &timeUsed, &second, &timeUsed) < 3) return false;
-    if ((sep != ' ' && sep != 'T') || static_cast<size_t>(used + timeUsed) != text.size()) return false;
+    if ((sep != ' ' && sep != 'T') || static_cast<size_t>(used) + timeUsed != text.size()) return false;
   }
   try {
     value = EncodeDate(year, month, day) + EncodeTime(hour, minute, second, 0);

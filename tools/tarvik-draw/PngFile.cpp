@@ -40,7 +40,7 @@ bool ReadRows(TBitmap* bitmap, std::string& rows) {
   for (int y = 0; y < height; ++y) {
     rows += '\0';
     for (int x = 0; x < width; ++x) {
-      const uint8_t* bgr = &bits[y * stride + 3 * x];
+      const uint8_t* bgr = &bits[static_cast<size_t>(y) * stride + size_t{3} * x];
       rows += {static_cast<char>(bgr[2]), static_cast<char>(bgr[1]), static_cast<char>(bgr[0])};
     }
   }
