@@ -29,8 +29,9 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv);
 
 #ifndef _WIN32
 // As the system's A-calls give names: each character that GBK lacks, and
-// each byte that starts no UTF-8 character, becomes "?".
-std::string Utf8ToGbkWithDefaultChar(std::string_view utf8);
+// each byte that starts no UTF-8 character, becomes "?". `whole`, when given,
+// tells whether none did.
+std::string Utf8ToGbkWithDefaultChar(std::string_view utf8, bool* whole = nullptr);
 
 // Code points of GBK text; a byte that starts no character becomes U+FFFD.
 std::u32string GbkToUtf32(std::string_view gbk);

@@ -120,7 +120,9 @@ bool TryUtf8ToGbk(std::string_view utf8, std::string& gbk) {
   gbk = Convert(utf8, "CP936", "UTF-8", kKeepByte, &whole);
   return whole;
 }
-std::string Utf8ToGbkWithDefaultChar(std::string_view utf8) { return Convert(utf8, "CP936", "UTF-8", {0, "?"}); }
+std::string Utf8ToGbkWithDefaultChar(std::string_view utf8, bool* whole) {
+  return Convert(utf8, "CP936", "UTF-8", {0, "?"}, whole);
+}
 std::u32string GbkToUtf32(std::string_view gbk) {
   const std::string bytes = Convert(gbk, "UTF-32LE", "CP936", {1, std::string_view("\xFD\xFF\0\0", 4)});
   std::u32string text(bytes.size() / 4, U'\0');

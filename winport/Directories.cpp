@@ -97,13 +97,15 @@ int64_t UnixSeconds(const FILETIME& t) {
 bool Describe(int at, const std::string& path, const std::string& name, WIN32_FIND_DATAA* data) {
   struct stat st;
   if (fstatat(at, path.c_str(), &st, 0) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) return false;
-  const std::string gbk = Utf8ToGbkWithDefaultChar(name);
+  bool whole;
+  const std::string gbk = Utf8ToGbkWithDefaultChar(name, &whole);
   if (gbk.size() >= MAX_PATH) return false;
   std::memset(data, 0, sizeof *data);
   DWORD attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
   if ((st.st_mode & 0222) == 0) attributes |= FILE_ATTRIBUTE_READONLY;
   if (name[0] == '.' && name != "." && name != "..") attributes |= FILE_ATTRIBUTE_HIDDEN;
   data->dwFileAttributes = attributes;
+  data->dwReserved1 = whole ? 0 : FIND_NAME_NOT_IN_CODE_PAGE;
   // No birth time is kept here: creation is taken as the last write.
   data->ftCreationTime = ToFileTime(st.st_mtim);
   data->ftLastAccessTime = ToFileTime(st.st_atim);
