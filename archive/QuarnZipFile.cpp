@@ -28,13 +28,6 @@ constexpr int kLineUnzipFirstEntryInPlace = 2125;
 constexpr const char* kDefaultAddMask = "*.*";
 constexpr int32_t kDefaultAddAttr = 0x76;
 
-// End record offsets.
-constexpr int kEndEntriesOnDisk = 8;
-constexpr int kEndEntriesTotal = 10;
-constexpr int kEndCentralSize = 12;
-constexpr int kEndCentralOffset = 16;
-constexpr int kEndCommentLength = 20;
-
 void RequireStream(TStream* stream, int line) { Assert(stream != nullptr, kAssertionFailure, kUnit, line); }
 
 // Removes everything up to and including the first `separator`, when present.

@@ -240,6 +240,12 @@ class TZipList : public TObject {
 class TZipFile : public Implements<TInterfacedObject, IZipFile> {
  public:
   static constexpr int kEndRecordSize = 22;
+  // Where the end record's fields lie in it.
+  static constexpr int kEndEntriesOnDisk = 8;
+  static constexpr int kEndEntriesTotal = 10;
+  static constexpr int kEndCentralSize = 12;
+  static constexpr int kEndCentralOffset = 16;
+  static constexpr int kEndCommentLength = 20;
 
   TZipFile();
   ~TZipFile() override;
