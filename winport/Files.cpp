@@ -297,8 +297,11 @@ BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags) {
   if (!(flags & MOVEFILE_REPLACE_EXISTING)) return Fail(ERROR_INVALID_PARAMETER);
   const std::string from = NativeFileName(existingFileName), to = NativeFileName(newFileName);
   struct stat st;
+  // Windows denies a rename over an open file, where it says that a removal
+  // would share it.
   if (lstat(to.c_str(), &st) == 0)
-    if (const DWORD refusal = Refusal(to, st)) return Fail(refusal);
+    if (const DWORD refusal = Refusal(to, st))
+      return Fail(refusal == ERROR_SHARING_VIOLATION ? ERROR_ACCESS_DENIED : refusal);
   if (rename(from.c_str(), to.c_str()) != 0) return Fail(ErrnoToWinError(errno));
   return TRUE;
 }

@@ -67,8 +67,9 @@ BOOL DeleteFileA(LPCSTR fileName);
 
 constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
 
-// Renames a file, replacing what newFileName names, as above. Only the
-// replacing move is provided: flags without MOVEFILE_REPLACE_EXISTING are
+// Renames a file, replacing what newFileName names, as above, except that an
+// open file there is ERROR_ACCESS_DENIED. Only the replacing move is
+// provided: flags without MOVEFILE_REPLACE_EXISTING are
 // ERROR_INVALID_PARAMETER; other flags are ignored.
 BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags);
 

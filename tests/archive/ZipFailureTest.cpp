@@ -93,9 +93,10 @@ TEST_F(ZipFiles, ReadOnlyFilesAreNotReplaced) {
   const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
   fs::permissions(out_.Path() / "a.txt", readOnly);
   fs::permissions(out_.Path() / "a.zip", readOnly);
-  const std::string denied = "Cannot create file \"%s\". Access is denied.";
-  EXPECT_EQ(ErrorText([&] { zip->ExtractFiles(out_.Path().string(), ""); }), Format(denied, out_ / "a.txt"));
-  EXPECT_EQ(ErrorText([&] { zip->SaveToFile(out_ / "a.zip"); }), Format(denied, out_ / "a.zip"));
+  const std::string denied = SysErrorMessage(ERROR_ACCESS_DENIED);
+  EXPECT_EQ(ErrorText([&] { zip->ExtractFiles(out_.Path().string(), ""); }),
+            Format(SFCreateErrorEx, out_ / "a.txt", denied));
+  EXPECT_EQ(ErrorText([&] { zip->SaveToFile(out_ / "a.zip"); }), Format(SFCreateErrorEx, out_ / "a.zip", denied));
   EXPECT_EQ(out_.Read("a.txt"), "kept");
   EXPECT_EQ(out_.Read("a.zip"), "kept");
   EXPECT_EQ(Tree(out_.Path()), (std::set<std::string>{"a.txt", "a.zip"}));

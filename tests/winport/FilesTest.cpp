@@ -27,8 +27,10 @@ DWORD ErrorOf(Call call) {
 }
 
 // What Windows keeps from removal or replacement: a read-only file, a
-// folder, a file that is open. Each case is a name that `call` must leave as
-// it was, refused with the error given.
+// folder, a file that is open. A call refused leaves the name as it was, and
+// "new", where it moves that, too. (Wine moves a file over a read-only one,
+// and replaces a folder by a file, where Windows refuses: those cases are
+// winport's alone.)
 class Refusals : public testing::Test {
  protected:
   void SetUp() override {
@@ -44,14 +46,19 @@ class Refusals : public testing::Test {
     fs::permissions(dir_.Path() / "locked", fs::perms::owner_all);  // so that the folder can go
   }
 
+  // A file's bytes, or what else stands at the name.
+  std::string What(const std::string& name) const {
+    const fs::path path = dir_.Path() / name;
+    return fs::is_directory(path) ? "a folder" : fs::exists(path) ? dir_.Read(name) : "nothing";
+  }
+
   template <class Call>
-  void ExpectEachRefused(Call call) {
-    EXPECT_EQ(ErrorOf([&] { return call(dir_ / "locked"); }), static_cast<DWORD>(ERROR_ACCESS_DENIED));
-    EXPECT_EQ(dir_.Read("locked"), "locked");
-    EXPECT_EQ(ErrorOf([&] { return call(dir_ / "folder"); }), static_cast<DWORD>(ERROR_ACCESS_DENIED));
-    EXPECT_TRUE(fs::is_directory(dir_.Path() / "folder"));
-    EXPECT_EQ(ErrorOf([&] { return call(dir_ / "open"); }), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
-    EXPECT_EQ(dir_.Read("open"), "open");
+  void ExpectRefused(Call call, const std::string& name, DWORD error) {
+    dir_.Write("new", "new");
+    const std::string before = What(name);
+    EXPECT_EQ(ErrorOf([&] { return call(dir_ / name); }), error) << name;
+    EXPECT_EQ(What(name), before) << name;
+    EXPECT_EQ(dir_.Read("new"), "new") << name;
   }
 
   ScratchFolder dir_;
@@ -74,42 +81,41 @@ TEST(CreateFileA, CreateNewTakesOnlyAFreeName) {
 }
 
 TEST_F(Refusals, DeleteFileA) {
-  ExpectEachRefused([](const std::string& name) { return DeleteFileA(name.c_str()); });
-  EXPECT_EQ(ErrorOf([&] { return DeleteFileA((dir_ / "missing").c_str()); }), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  auto remove = [](const std::string& name) { return DeleteFileA(name.c_str()); };
+  ExpectRefused(remove, "locked", ERROR_ACCESS_DENIED);
+  ExpectRefused(remove, "folder", ERROR_ACCESS_DENIED);
+  ExpectRefused(remove, "open", ERROR_SHARING_VIOLATION);
+  ExpectRefused(remove, "missing", ERROR_FILE_NOT_FOUND);
   CloseHandle(open_);
   open_ = INVALID_HANDLE_VALUE;
-  EXPECT_EQ(ErrorOf([&] { return DeleteFileA((dir_ / "open").c_str()); }), 0u);
+  EXPECT_EQ(ErrorOf([&] { return remove(dir_ / "open"); }), 0u);
   EXPECT_FALSE(fs::exists(dir_.Path() / "open"));
 }
 
-TEST_F(Refusals, MoveFileExAOverAName) {
-  dir_.Write("new", "new");
-  ExpectEachRefused([&](const std::string& name) {
+TEST_F(Refusals, MoveFileExA) {
+  auto move = [&](const std::string& name) {
     return MoveFileExA((dir_ / "new").c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING);
-  });
-  EXPECT_EQ(dir_.Read("new"), "new");
+  };
+  ExpectRefused(move, "folder", ERROR_ACCESS_DENIED);
+  ExpectRefused(move, "open", ERROR_ACCESS_DENIED);
   dir_.Write("old", "old");
-  EXPECT_EQ(ErrorOf([&] { return MoveFileExA((dir_ / "new").c_str(), (dir_ / "old").c_str(), MOVEFILE_REPLACE_EXISTING); }),
-            0u);
+  EXPECT_EQ(ErrorOf([&] { return move(dir_ / "old"); }), 0u);
   EXPECT_EQ(dir_.Read("old"), "new");
-  EXPECT_EQ(ErrorOf([&] { return MoveFileExA((dir_ / "old").c_str(), (dir_ / "free").c_str(), MOVEFILE_REPLACE_EXISTING); }),
-            0u);
-  EXPECT_EQ(dir_.Read("free"), "new");
-  EXPECT_FALSE(fs::exists(dir_.Path() / "old"));
+  dir_.Write("new", "newer");
+  EXPECT_EQ(ErrorOf([&] { return move(dir_ / "free"); }), 0u);
+  EXPECT_EQ(dir_.Read("free"), "newer");
+  EXPECT_FALSE(fs::exists(dir_.Path() / "new"));
 }
 
 TEST_F(Refusals, ReplaceFileA) {
-  dir_.Write("new", "new");
-  ExpectEachRefused([&](const std::string& name) {
+  auto replace = [&](const std::string& name) {
     return ReplaceFileA(name.c_str(), (dir_ / "new").c_str(), nullptr, 0, nullptr, nullptr);
-  });
-  EXPECT_EQ(dir_.Read("new"), "new");
-  EXPECT_EQ(ErrorOf([&] { return ReplaceFileA((dir_ / "missing").c_str(), (dir_ / "new").c_str(), nullptr, 0, nullptr, nullptr); }),
-            static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
-  EXPECT_EQ(dir_.Read("new"), "new");
+  };
+  ExpectRefused(replace, "locked", ERROR_ACCESS_DENIED);
+  ExpectRefused(replace, "open", ERROR_SHARING_VIOLATION);
+  ExpectRefused(replace, "missing", ERROR_FILE_NOT_FOUND);
   dir_.Write("old", "old");
-  EXPECT_EQ(ErrorOf([&] { return ReplaceFileA((dir_ / "old").c_str(), (dir_ / "new").c_str(), nullptr, 0, nullptr, nullptr); }),
-            0u);
+  EXPECT_EQ(ErrorOf([&] { return replace(dir_ / "old"); }), 0u);
   EXPECT_EQ(dir_.Read("old"), "new");
   EXPECT_FALSE(fs::exists(dir_.Path() / "new"));
 }

@@ -93,6 +93,22 @@ TEST(ReplaceFileA, FailedRenameLeavesTheOldFile) {
   EXPECT_EQ(dir.Read("folder/old"), "old");
 }
 
+// Refused as Windows refuses them, though Wine does not.
+TEST(FilesOverWhatWindowsKeeps, ReadOnlyFilesAndFolders) {
+  ScratchFolder dir;
+  dir.Write("locked", "locked");
+  ASSERT_EQ(chmod((dir / "locked").c_str(), 0444), 0);
+  fs::create_directory(dir.Path() / "folder");
+  dir.Write("new", "new");
+  EXPECT_EQ(MoveFileExA((dir / "new").c_str(), (dir / "locked").c_str(), MOVEFILE_REPLACE_EXISTING), FALSE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(ReplaceFileA((dir / "folder").c_str(), (dir / "new").c_str(), nullptr, 0, nullptr, nullptr), FALSE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(dir.Read("locked"), "locked");
+  EXPECT_TRUE(fs::is_directory(dir.Path() / "folder"));
+  EXPECT_EQ(dir.Read("new"), "new");
+}
+
 TEST(MoveFileExA, OnlyTheReplacingMove) {
   ScratchFolder dir;
   dir.Write("a", "a");
