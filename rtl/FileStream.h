@@ -87,8 +87,8 @@ enum class TReplaceMode {
 
 // A file written whole or not at all. The bytes go to a file of their own: a
 // new file of that name when there is none, else a new file beside it that
-// has the old one's permission bits from the start and takes its place at
-// Commit. Until then the old file is as it was; a link to it under another
+// has the old one's permission bits from the start (where the platform has
+// them) and takes its place at Commit. Until then the old file is as it was; a link to it under another
 // name keeps its bytes, and a symbolic link of that name is replaced, not
 // followed. Destroyed without Commit, the stream removes the file it made.
 // Shared with nobody while it is written. One thread at a time.
@@ -99,8 +99,8 @@ class TReplacingFileStream : public TFileStream {
   explicit TReplacingFileStream(const std::string& fileName, TReplaceMode mode = TReplaceMode::Durable);
   ~TReplacingFileStream() override;
 
-  // Puts the file in place; EFCreateError naming it when that fails, and
-  // the file made is removed. Should the old file be gone by then and the
+  // Puts the file in place; EFCreateError naming it when that fails (the
+  // old file is open, read-only or a folder), and the file made is removed. Should the old file be gone by then and the
   // new one not take its name, the new one is kept, and the error says
   // under which name.
   void Commit();
