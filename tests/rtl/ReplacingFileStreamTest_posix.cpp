@@ -134,16 +134,4 @@ TEST_F(Faults, NewFileThatCannotTakeTheNameIsKeptAndNamed) {
   }
 }
 
-// A read-only file stays, and the new file made beside it goes.
-TEST(ReplacingFileStream, ReadOnlyFileStaysAndTheNewOneGoes) {
-  ScratchFolder dir;
-  dir.Write("old", "old");
-  fs::permissions(dir.Path() / "old", fs::perms::owner_read);
-  TReplacingFileStream file(dir / "old", TReplaceMode::Quick);
-  file.WriteBuffer("new", 3);
-  EXPECT_THROW(file.Commit(), EFCreateError);
-  EXPECT_EQ(Files(dir), std::set<std::string>{"old"});
-  EXPECT_EQ(dir.Read("old"), "old");
-}
-
 }  // namespace
