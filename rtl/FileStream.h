@@ -75,8 +75,9 @@ class TBufferedFileStream : public TFileStream {
 // How a new file takes the name of the file it replaces.
 enum class TReplaceMode {
   // Flushed to the disk, then renamed over the old file in one step: after a
-  // crash the name holds the old file or the new one, whole. For files that
-  // exist nowhere else, such as an archive.
+  // crash the name holds the old file or the new one, whole. (Where no file
+  // had the name, the new one is written under it, and flushed at Commit.)
+  // For files that exist nowhere else, such as an archive.
   Durable,
   // The old name is removed, then the new file renamed to it, as unzip
   // replaces files: much faster on file systems that write a file renamed
