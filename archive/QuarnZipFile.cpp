@@ -219,7 +219,7 @@ int32_t TZipFile::AddTree(const std::string& dir, const std::string& baseDir, bo
   do {
     if (found.Name == "." || found.Name == "..") continue;
     const std::string path = d + found.Name;
-    if (found.Name.find('?') != std::string::npos) RaiseZipErrorFmt(SZipNameNotInCodePage, path);
+    if (found.NameNotInCodePage) RaiseZipErrorFmt(SZipNameNotInCodePage, path);
     IntfPtr<IZipFileEntry> entry;
     if (found.Attr & faDirectory) {
       NewEntry(ExtractRelativePath(base, path + PathDelim), found.Attr, FileDateToDateTime(found.Time), entry);
@@ -309,9 +309,10 @@ void TZipFile::LoadFromFile(const std::string& fileName) {
   LoadFromStream(&file);
 }
 
-// A save that fails leaves the file as it was, and nothing beside it.
+// A save that fails leaves the file as it was, and nothing beside it; one
+// that succeeds is on the disk before it takes the name.
 void TZipFile::SaveToFile(const std::string& fileName) {
-  TReplacingFileStream file(fileName);
+  TReplacingFileStream file(fileName, TReplaceMode::Durable);
   SaveToStream(&file);
   file.Commit();
 }

@@ -32,6 +32,7 @@ int32_t FindMatching(TSearchRec& f, WIN32_FIND_DATAA& data) {
   f.Size = static_cast<int64_t>(static_cast<uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow);
   f.Attr = static_cast<int32_t>(data.dwFileAttributes);
   f.Name = data.cFileName;
+  f.NameNotInCodePage = NameNotInCodePage(data);
   return 0;
 }
 

@@ -22,6 +22,9 @@ struct TSearchRec {
   int64_t Size = 0;
   int32_t Attr = 0;
   std::string Name;
+  // The code page lacks characters of the item's name: Name shows "?" in
+  // their place and names no file.
+  bool NameNotInCodePage = false;
   int32_t ExcludeAttr = 0;
   HANDLE FindHandle = INVALID_HANDLE_VALUE;
 };
@@ -36,3 +39,7 @@ int32_t FindFirst(const std::string& path, int32_t attr, TSearchRec& f);
 // 0 for the next item, else the Windows error code (ERROR_NO_MORE_FILES).
 int32_t FindNext(TSearchRec& f);
 void FindClose(TSearchRec& f);
+
+// Whether the system's search gave the item's name with "?" for characters
+// that the code page lacks.
+bool NameNotInCodePage(const WIN32_FIND_DATAA& data);

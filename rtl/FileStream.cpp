@@ -8,6 +8,7 @@
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/Paths.h"
+#include "rtl/SysUtils.h"
 #include "winport/Errors.h"
 
 namespace {
@@ -86,11 +87,36 @@ namespace {
 
 constexpr int32_t kReadBufferSize = 0x10000;
 
+constexpr const char* SFCreateErrorKept = "Cannot create file \"%s\". %s The new file is kept as \"%s\".";
+
 [[noreturn]] void RaiseCreateError(const std::string& fileName, DWORD error) {
   throw EFCreateError(Format(SFCreateErrorEx, ExpandFileName(fileName), SysErrorMessage(error)));
 }
 
 bool NameTaken(DWORD error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
+
+HANDLE CreateNew(const std::string& fileName) {
+  return CreateFileA(fileName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                     nullptr);
+}
+
+// Characters of a name, as the system's path limit counts them.
+size_t CharacterCount(const std::string& name) {
+  size_t count = 0;
+  for (size_t i = 0; i < name.size(); ++i, ++count)
+    if (IsLeadByte(name[i]) && i + 1 < name.size()) ++i;
+  return count;
+}
+
+// A name for a new file beside fileName: "~" and random hex digits, as long
+// as fileName's own name when that has 5 to 9 characters, 9 when it has more
+// (so it fits wherever the file's own name fits), and 5 when it has fewer:
+// such a path may then pass the system's limit, and its creation fails
+// naming it.
+std::string NameBeside(const std::string& fileName, std::mt19937& random) {
+  const size_t length = std::clamp<size_t>(CharacterCount(ExtractFileName(fileName)), 5, 9);
+  return ExtractFilePath(fileName) + Format("~%.8x", static_cast<uint32_t>(random())).substr(0, length);
+}
 
 }  // namespace
 
@@ -137,36 +163,39 @@ int32_t TBufferedFileStream::Write(const void*, int32_t) { return 0; }
 
 void TBufferedFileStream::SetSize(int64_t) { throw EStreamError(SysErrorMessage(ERROR_ACCESS_DENIED)); }
 
-// A position before the start is refused, as the file's own seek refuses it.
+// A position before the start, or past what 64 bits hold, is refused, as the
+// file's own seek refuses it.
 int64_t TBufferedFileStream::Seek(int64_t offset, TSeekOrigin origin) {
   const int64_t base = origin == TSeekOrigin::soBeginning ? 0 : origin == TSeekOrigin::soCurrent ? FPosition : FSize;
-  if (base + offset < 0) return -1;
-  return FPosition = base + offset;
+  int64_t at;
+  if (__builtin_add_overflow(base, offset, &at) || at < 0) return -1;
+  return FPosition = at;
 }
 
 TReplacingFileStream::Made TReplacingFileStream::MakeFile(const std::string& fileName) {
-  const DWORD access = GENERIC_READ | GENERIC_WRITE;
-  HANDLE handle = CreateFileA(fileName.c_str(), access, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = CreateNew(fileName);
   if (handle != INVALID_HANDLE_VALUE) return {handle, fileName};
   DWORD error = GetLastError();
   if (!NameTaken(error)) RaiseCreateError(fileName, error);
-  // Beside the file, so that it can be renamed into place; a short name, so
-  // that it fits wherever the file's own name fits.
   thread_local std::mt19937 random{std::random_device{}()};
-  const std::string folder = ExtractFilePath(fileName);
+  std::string beside;
   for (int attempt = 0; attempt < 100 && NameTaken(error); ++attempt) {
-    const std::string temporary = folder + Format("~%.8x.tmp", static_cast<uint32_t>(random()));
-    handle = CreateFileA(temporary.c_str(), access, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle != INVALID_HANDLE_VALUE) return {handle, temporary};
+    beside = NameBeside(fileName, random);
+    handle = CreateNew(beside);
+    if (handle != INVALID_HANDLE_VALUE) {
+      TakePermissionsOf(fileName, handle);
+      return {handle, beside};
+    }
     error = GetLastError();
   }
-  RaiseCreateError(fileName, error);
+  RaiseCreateError(beside, error);
 }
 
-TReplacingFileStream::TReplacingFileStream(const std::string& fileName) : TReplacingFileStream(fileName, MakeFile(fileName)) {}
+TReplacingFileStream::TReplacingFileStream(const std::string& fileName, TReplaceMode mode)
+    : TReplacingFileStream(fileName, mode, MakeFile(fileName)) {}
 
-TReplacingFileStream::TReplacingFileStream(const std::string& fileName, Made made)
-    : TFileStream(fileName, made.Handle), FMade(std::move(made.Name)) {}
+TReplacingFileStream::TReplacingFileStream(const std::string& fileName, TReplaceMode mode, Made made)
+    : TFileStream(fileName, made.Handle), FMode(mode), FMade(std::move(made.Name)) {}
 
 TReplacingFileStream::~TReplacingFileStream() {
   if (!FPending) return;
@@ -174,28 +203,46 @@ TReplacingFileStream::~TReplacingFileStream() {
   DeleteFileA(FMade.c_str());
 }
 
-// The old file may have gone meanwhile, or been removed by a replacement that
-// went only half-way; the new one then simply takes the name. When even that
-// fails, a new file that is all that is left of the file is kept.
-void TReplacingFileStream::Commit() {
-  bool placed = CloseFile(), oldGone = false;
-  if (placed && FMade != FileName() &&
-      !ReplaceFileA(FileName().c_str(), FMade.c_str(), nullptr, 0, nullptr, nullptr)) {
-    const DWORD error = GetLastError();
-    oldGone = error == ERROR_UNABLE_TO_MOVE_REPLACEMENT;
-    placed = (error == ERROR_FILE_NOT_FOUND || oldGone) &&
-             MoveFileExA(FMade.c_str(), FileName().c_str(), MOVEFILE_REPLACE_EXISTING);
+// Closes the file and gives it its name; false, with the system's error,
+// when that fails. oldGone tells whether the old file has left the name: it
+// may have gone meanwhile, or have been removed first, or by a replacement
+// that went only half-way; the new file then simply takes the name.
+bool TReplacingFileStream::PutInPlace(bool& oldGone) {
+  const bool flushed = FMode != TReplaceMode::Durable || FlushFileBuffers(Handle());
+  const DWORD flushError = GetLastError();
+  if (!CloseFile()) return false;
+  if (!flushed) {
+    SetLastError(flushError);
+    return false;
   }
+  if (FMade == FileName()) return true;
+  if (FMode == TReplaceMode::Durable) {
+    if (ReplaceFileA(FileName().c_str(), FMade.c_str(), nullptr, 0, nullptr, nullptr)) return true;
+    const DWORD error = GetLastError();
+    oldGone = error == ERROR_FILE_NOT_FOUND || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT;
+  } else {
+    oldGone = DeleteFileA(FileName().c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND;
+  }
+  return oldGone && MoveFileExA(FMade.c_str(), FileName().c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+// With the old file gone, the new one is all that is left of the file: it
+// is kept, and the error says where.
+void TReplacingFileStream::Commit() {
   FPending = false;
-  if (placed) return;
+  bool oldGone = false;
+  if (PutInPlace(oldGone)) return;
   const DWORD error = GetLastError();
-  if (!oldGone) DeleteFileA(FMade.c_str());
+  if (oldGone)
+    throw EFCreateError(
+        Format(SFCreateErrorKept, ExpandFileName(FileName()), SysErrorMessage(error), ExpandFileName(FMade)));
+  DeleteFileA(FMade.c_str());
   RaiseCreateError(FileName(), error);
 }
 
 void ReplaceFileWith(const std::string& fileName, const std::string& bytes) {
   constexpr size_t kPiece = size_t{1} << 30;
-  TReplacingFileStream file(fileName);
+  TReplacingFileStream file(fileName, TReplaceMode::Quick);
   for (size_t done = 0; done < bytes.size(); done += kPiece)
     file.WriteBuffer(bytes.data() + done, static_cast<int32_t>(std::min(bytes.size() - done, kPiece)));
   file.Commit();

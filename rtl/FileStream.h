@@ -37,6 +37,7 @@ class TFileStream : public TStream {
  protected:
   // Takes over a handle opened by the caller.
   TFileStream(const std::string& fileName, HANDLE handle) : FFileName(fileName), FHandle(handle) {}
+  HANDLE Handle() const { return FHandle; }
   // Closes the handle now; false (with the system's error) when that fails.
   bool CloseFile();
 
@@ -71,20 +72,38 @@ class TBufferedFileStream : public TFileStream {
   int64_t FSize = 0;
 };
 
+// How a new file takes the name of the file it replaces.
+enum class TReplaceMode {
+  // Flushed to the disk, then renamed over the old file in one step: after a
+  // crash the name holds the old file or the new one, whole. (Where no file
+  // had the name, the new one is written under it, and flushed at Commit.)
+  // For files that exist nowhere else, such as an archive.
+  Durable,
+  // The old name is removed, then the new file renamed to it, as unzip
+  // replaces files: much faster on file systems that write a file renamed
+  // over another back at once, but a crash between the two steps leaves
+  // neither under the name. For copies, such as extracted files.
+  Quick,
+};
+
 // A file written whole or not at all. The bytes go to a file of their own: a
 // new file of that name when there is none, else a new file beside it that
-// takes the old one's place (and its permissions) at Commit. Until then the
-// old file is as it was; a link to it under another name keeps its bytes.
-// Destroyed without Commit, the stream removes the file it made. Shared with
-// nobody while it is written. One thread at a time.
+// has the old one's permission bits from the start (where the platform has
+// them) and takes its place at Commit. Until then the old file is as it was; a link to it under another
+// name keeps its bytes, and a symbolic link of that name is replaced, not
+// followed. Destroyed without Commit, the stream removes the file it made.
+// Shared with nobody while it is written. One thread at a time.
 class TReplacingFileStream : public TFileStream {
  public:
-  // EFCreateError naming the file and the system's reason.
-  explicit TReplacingFileStream(const std::string& fileName);
+  // EFCreateError naming the file, or the new file beside it, and the
+  // system's reason.
+  explicit TReplacingFileStream(const std::string& fileName, TReplaceMode mode = TReplaceMode::Durable);
   ~TReplacingFileStream() override;
 
-  // Puts the file in place; EFCreateError naming it when that fails, and
-  // the file made is removed.
+  // Puts the file in place; EFCreateError naming it when that fails (the
+  // old file is open, read-only or a folder), and the file made is removed. Should the old file be gone by then and the
+  // new one not take its name, the new one is kept, and the error says
+  // under which name.
   void Commit();
 
  private:
@@ -93,12 +112,17 @@ class TReplacingFileStream : public TFileStream {
     std::string Name;
   };
   static Made MakeFile(const std::string& fileName);
-  TReplacingFileStream(const std::string& fileName, Made made);
+  // Gives the new file beside fileName the permission bits of what it
+  // replaces, where the platform has them.
+  static void TakePermissionsOf(const std::string& fileName, HANDLE made);
+  TReplacingFileStream(const std::string& fileName, TReplaceMode mode, Made made);
+  bool PutInPlace(bool& oldGone);
 
+  TReplaceMode FMode;
   std::string FMade;  // the file name itself, or the one beside it
   bool FPending = true;
 };
 
 // Writes bytes as the whole of the file, or leaves it as it was (see
-// TReplacingFileStream).
+// TReplacingFileStream; the replacement is quick).
 void ReplaceFileWith(const std::string& fileName, const std::string& bytes);

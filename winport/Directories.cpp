@@ -32,21 +32,17 @@ struct Search {
 std::u32string Characters(const std::string& utf8) {
   std::u32string out;
   for (size_t i = 0; i < utf8.size();) {
-    const unsigned char c = utf8[i];
-    const int extra = c >= 0xF0 && c < 0xF8 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    char32_t value = extra == 3 ? c & 0x07 : extra == 2 ? c & 0x0F : extra == 1 ? c & 0x1F : c;
-    bool whole = c < 0x80 || extra > 0;
-    for (int k = 1; whole && k <= extra; ++k) {
-      whole = i + k < utf8.size() && (static_cast<unsigned char>(utf8[i + k]) & 0xC0) == 0x80;
-      if (whole) value = value << 6 | (utf8[i + k] & 0x3F);
-    }
-    if (!whole) {
-      out.push_back(0x110000 + c);
+    const unsigned char lead = utf8[i];
+    const size_t n = Utf8CharAt(std::string_view(utf8).substr(i));
+    if (n == 0) {
+      out.push_back(0x110000 + lead);
       ++i;
-    } else {
-      out.push_back(value);
-      i += 1 + extra;
+      continue;
     }
+    char32_t value = n == 1 ? lead : lead & (0x7F >> n);
+    for (size_t k = 1; k < n; ++k) value = value << 6 | (utf8[i + k] & 0x3F);
+    out.push_back(value);
+    i += n;
   }
   return out;
 }
@@ -97,13 +93,15 @@ int64_t UnixSeconds(const FILETIME& t) {
 bool Describe(int at, const std::string& path, const std::string& name, WIN32_FIND_DATAA* data) {
   struct stat st;
   if (fstatat(at, path.c_str(), &st, 0) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) return false;
-  const std::string gbk = Utf8ToGbkWithDefaultChar(name);
+  bool whole;
+  const std::string gbk = Utf8ToGbkWithDefaultChar(name, &whole);
   if (gbk.size() >= MAX_PATH) return false;
   std::memset(data, 0, sizeof *data);
   DWORD attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
   if ((st.st_mode & 0222) == 0) attributes |= FILE_ATTRIBUTE_READONLY;
   if (name[0] == '.' && name != "." && name != "..") attributes |= FILE_ATTRIBUTE_HIDDEN;
   data->dwFileAttributes = attributes;
+  data->dwReserved1 = whole ? 0 : FIND_NAME_NOT_IN_CODE_PAGE;
   // No birth time is kept here: creation is taken as the last write.
   data->ftCreationTime = ToFileTime(st.st_mtim);
   data->ftLastAccessTime = ToFileTime(st.st_atim);

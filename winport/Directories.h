@@ -7,8 +7,10 @@
 //   FILE_ATTRIBUTE_READONLY   none of the write bits (owner, group, others) is set
 //   FILE_ATTRIBUTE_HIDDEN     the name starts with "." (but is not "." or "..")
 // A name with a character that GBK lacks is reported with "?" in its place,
-// which no file name holds on Windows. The search sees files and folders
-// only: FIFOs, sockets, devices and links that lead nowhere are not reported.
+// as Windows reports it; since a POSIX name may hold a "?" of its own, such
+// an item also has FIND_NAME_NOT_IN_CODE_PAGE in dwReserved1 (winport's own
+// mark; Windows names hold no "?"). The search sees files and folders only:
+// FIFOs, sockets, devices and links that lead nowhere are not reported.
 // A search handle is used by one thread at a time; different handles are
 // independent.
 #pragma once
@@ -19,6 +21,7 @@
 #ifndef _WIN32
 
 constexpr LONG ERROR_NO_MORE_FILES = 18;
+constexpr DWORD FIND_NAME_NOT_IN_CODE_PAGE = 1;
 
 // 100-nanosecond intervals since 1 January 1601.
 struct FILETIME {

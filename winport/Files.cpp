@@ -116,21 +116,18 @@ int OpenFileShared(LPCSTR fileName, DWORD access, DWORD share, DWORD disposition
   return fd;
 }
 
-// Why the file at native may not give its name to another by a rename: 0 when
-// it may. Every open here denies deletion to others, as Windows opens do
-// unless they share it.
-DWORD ReplaceRefusal(const std::string& native) {
-  if (access(native.c_str(), W_OK) != 0) return ErrnoToWinError(errno);
-  const int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
+// Why the item at native, which st describes, may not be removed or renamed
+// over: 0 when it may. Locks are looked for on regular files alone: opening
+// a FIFO to look would wait for a writer.
+DWORD Refusal(const std::string& native, const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
+  if (!S_ISREG(st.st_mode)) return 0;
+  if ((st.st_mode & 0222) == 0 || access(native.c_str(), W_OK) != 0) return ERROR_ACCESS_DENIED;
+  const int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return 0;
   const bool inUse = HeldByOthers(fd, kEveryLockByte);
   close(fd);
   return inUse ? ERROR_SHARING_VIOLATION : 0;
-}
-
-BOOL Rename(const std::string& from, const std::string& to) {
-  if (rename(from.c_str(), to.c_str()) != 0) return Fail(ErrnoToWinError(errno));
-  return TRUE;
 }
 
 }  // namespace
@@ -191,6 +188,11 @@ BOOL SetEndOfFile(HANDLE file) {
     SetLastError(ErrnoToWinError(errno));
     return FALSE;
   }
+  return TRUE;
+}
+
+BOOL FlushFileBuffers(HANDLE file) {
+  if (fsync(FdOf(file)) != 0) return Fail(ErrnoToWinError(errno));
   return TRUE;
 }
 
@@ -283,33 +285,34 @@ BOOL CopyFileA(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists) {
 }
 
 BOOL DeleteFileA(LPCSTR fileName) {
-  if (unlink(NativeFileName(fileName).c_str()) != 0) return Fail(ErrnoToWinError(errno));
+  const std::string native = NativeFileName(fileName);
+  struct stat st;
+  if (lstat(native.c_str(), &st) != 0) return Fail(ErrnoToWinError(errno));
+  if (const DWORD refusal = Refusal(native, st)) return Fail(refusal);
+  if (unlink(native.c_str()) != 0) return Fail(ErrnoToWinError(errno));
   return TRUE;
 }
 
 BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags) {
+  if (!(flags & MOVEFILE_REPLACE_EXISTING)) return Fail(ERROR_INVALID_PARAMETER);
   const std::string from = NativeFileName(existingFileName), to = NativeFileName(newFileName);
-  if (!(flags & MOVEFILE_REPLACE_EXISTING)) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0)
-      return Fail(errno == EEXIST ? ERROR_ALREADY_EXISTS : ErrnoToWinError(errno));
-    return TRUE;
-  }
-  const DWORD refusal = ReplaceRefusal(to);
-  if (refusal != 0 && refusal != ERROR_FILE_NOT_FOUND) return Fail(refusal);
-  return Rename(from, to);
+  struct stat st;
+  // Windows denies a rename over an open file, where it says that a removal
+  // would share it.
+  if (lstat(to.c_str(), &st) == 0)
+    if (const DWORD refusal = Refusal(to, st))
+      return Fail(refusal == ERROR_SHARING_VIOLATION ? ERROR_ACCESS_DENIED : refusal);
+  if (rename(from.c_str(), to.c_str()) != 0) return Fail(ErrnoToWinError(errno));
+  return TRUE;
 }
 
 BOOL ReplaceFileA(LPCSTR replacedFileName, LPCSTR replacementFileName, LPCSTR backupFileName, DWORD, void*, void*) {
   if (backupFileName) return Fail(ERROR_INVALID_PARAMETER);
   const std::string replaced = NativeFileName(replacedFileName), replacement = NativeFileName(replacementFileName);
   struct stat st;
-  if (stat(replaced.c_str(), &st) != 0) return Fail(ErrnoToWinError(errno));
-  if (const DWORD refusal = ReplaceRefusal(replaced)) return Fail(refusal);
-  // Permission bits only: a set-user-ID bit must not pass to other bytes.
-  if (chmod(replacement.c_str(), st.st_mode & 0777) != 0) return Fail(ErrnoToWinError(errno));
-  // Not renamed over the old file: some file systems write a file renamed
-  // over another back at once, which makes replacing many small files slow.
-  if (unlink(replaced.c_str()) != 0) return Fail(ErrnoToWinError(errno));
-  if (rename(replacement.c_str(), replaced.c_str()) != 0) return Fail(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
+  if (lstat(replaced.c_str(), &st) != 0) return Fail(ErrnoToWinError(errno));
+  if (const DWORD refusal = Refusal(replaced, st)) return Fail(refusal);
+  if (S_ISREG(st.st_mode) && chmod(replacement.c_str(), st.st_mode & 0777) != 0) return Fail(ErrnoToWinError(errno));
+  if (rename(replacement.c_str(), replaced.c_str()) != 0) return Fail(ErrnoToWinError(errno));
   return TRUE;
 }

@@ -47,6 +47,8 @@ BOOL WriteFile(HANDLE file, const void* buffer, DWORD toWrite, DWORD* written, v
 BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, LARGE_INTEGER* newPosition, DWORD method);
 // Ends the file at its current position.
 BOOL SetEndOfFile(HANDLE file);
+// Writes what the file holds to the disk before it answers.
+BOOL FlushFileBuffers(HANDLE file);
 BOOL CloseHandle(HANDLE object);
 
 // Copies the file's bytes to newName, creating or emptying it; with
@@ -54,25 +56,33 @@ BOOL CloseHandle(HANDLE object);
 // FALSE with GetLastError set on any failure.
 BOOL CopyFileA(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists);
 
+// What a name may lose, here as on Windows: a folder never goes, nor does a
+// file without any write bit (read-only) or that may not be written
+// (ERROR_ACCESS_DENIED), nor one that is open (ERROR_SHARING_VIOLATION: no
+// open here shares deletion). A symbolic link, a FIFO and the like go
+// themselves, whatever they lead to.
+
+// Removes the file's name, as above.
 BOOL DeleteFileA(LPCSTR fileName);
 
 constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
 
-// Renames a file. With MOVEFILE_REPLACE_EXISTING a file already named
-// newFileName is replaced, unless it is open (ERROR_SHARING_VIOLATION: no open
-// here shares deletion) or may not be written (ERROR_ACCESS_DENIED); without
-// it the name must be free (ERROR_ALREADY_EXISTS). Other flags are ignored.
+// Renames a file, replacing what newFileName names, as above, except that an
+// open file there is ERROR_ACCESS_DENIED. Only the replacing move is
+// provided: flags without MOVEFILE_REPLACE_EXISTING are
+// ERROR_INVALID_PARAMETER; other flags are ignored.
 BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags);
 
 constexpr LONG ERROR_UNABLE_TO_MOVE_REPLACEMENT = 1176;
 
-// Puts replacement in the place of replaced, which must exist
-// (ERROR_FILE_NOT_FOUND) and is refused as MoveFileExA refuses it; the file
-// that takes the name gets replaced's permission bits. A link to replaced
-// elsewhere keeps the old bytes. As on Windows it is no single step: with
-// ERROR_UNABLE_TO_MOVE_REPLACEMENT replaced is gone and replacement keeps its
-// name. Backups are not made (a backup name is ERROR_INVALID_PARAMETER);
-// flags, exclude and reserved are ignored.
+// Renames replacement over replaced in one step, so that the name holds
+// either file whole; replaced must exist (ERROR_FILE_NOT_FOUND) and is
+// refused as above. A regular file passes its permission bits (without
+// set-user-ID and set-group-ID) to the file that takes its name; a link to it
+// elsewhere keeps the old bytes. Nothing is flushed. Backups are not made (a
+// backup name is ERROR_INVALID_PARAMETER); flags, exclude and reserved are
+// ignored. Windows may fail half-way, with ERROR_UNABLE_TO_MOVE_REPLACEMENT
+// when replaced is gone and replacement keeps its name; this never does.
 BOOL ReplaceFileA(LPCSTR replacedFileName, LPCSTR replacementFileName, LPCSTR backupFileName, DWORD flags,
                   void* exclude, void* reserved);
 

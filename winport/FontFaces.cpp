@@ -8,6 +8,8 @@
 #include <cmath>
 #include <filesystem>
 
+#include "winport/ProcessWide.h"
+
 namespace {
 
 // Larger sizes are drawn at this one, so that a glyph's picture stays small.
@@ -89,10 +91,7 @@ struct Catalogue {
   }
 };
 
-Catalogue& TheCatalogue() {
-  static auto* catalogue = new Catalogue;
-  return *catalogue;
-}
+Catalogue& TheCatalogue() { return ProcessWide<Catalogue>(); }
 
 int Round(double v) { return static_cast<int>(std::lround(v)); }
 

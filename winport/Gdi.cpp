@@ -6,15 +6,15 @@
 
 #include "winport/Errors.h"
 #include "winport/GdiObjects.h"
+#include "winport/ProcessWide.h"
 
 namespace gdi {
 
 namespace {
 
-std::unordered_map<Object*, std::unique_ptr<Object>>& Live() {
-  static auto* live = new std::unordered_map<Object*, std::unique_ptr<Object>>;  // kept for the process's life
-  return *live;
-}
+struct LiveObjects : std::unordered_map<Object*, std::unique_ptr<Object>> {};
+
+std::unordered_map<Object*, std::unique_ptr<Object>>& Live() { return ProcessWide<LiveObjects>(); }
 
 bool paletteScreen = false;
 
@@ -62,10 +62,9 @@ struct Stocks {
   }
 };
 
-Stocks& TheStocks() {
-  static auto* stocks = new Stocks;
-  return *stocks;
-}
+Stocks& TheStocks() { return ProcessWide<Stocks>(); }
+
+struct GdiLock : std::mutex {};
 
 void Select(Object*& slot, Object* object) {
   if (slot) --slot->Selections;
@@ -114,10 +113,7 @@ BOOL FreeContext(HDC handle, bool screen) {
 
 }  // namespace
 
-std::mutex& Lock() {
-  static auto* lock = new std::mutex;
-  return *lock;
-}
+std::mutex& Lock() { return ProcessWide<GdiLock>(); }
 
 void SetLastErrorInvalidHandle() { SetLastError(ERROR_INVALID_HANDLE); }
 

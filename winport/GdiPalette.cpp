@@ -3,23 +3,28 @@
 
 #include "winport/Errors.h"
 #include "winport/GdiObjects.h"
+#include "winport/ProcessWide.h"
 
 namespace gdi {
 
-std::vector<PALETTEENTRY>& SystemPalette() {
-  static auto* entries = [] {
-    auto* e = new std::vector<PALETTEENTRY>(256, PALETTEENTRY{0, 0, 0, 0});
+namespace {
+
+// The twenty static colours stand at both ends; the rest is free.
+struct StaticPalette : std::vector<PALETTEENTRY> {
+  StaticPalette() : std::vector<PALETTEENTRY>(256, PALETTEENTRY{0, 0, 0, 0}) {
     const std::pair<int, COLORREF> statics[] = {
         {0, RGB(0, 0, 0)},         {1, RGB(128, 0, 0)},       {2, RGB(0, 128, 0)},       {3, RGB(128, 128, 0)},
         {4, RGB(0, 0, 128)},       {5, RGB(128, 0, 128)},     {6, RGB(0, 128, 128)},     {7, RGB(192, 192, 192)},
         {8, RGB(192, 220, 192)},   {9, RGB(166, 202, 240)},   {246, RGB(255, 251, 240)}, {247, RGB(160, 160, 164)},
         {248, RGB(128, 128, 128)}, {249, RGB(255, 0, 0)},     {250, RGB(0, 255, 0)},     {251, RGB(255, 255, 0)},
         {252, RGB(0, 0, 255)},     {253, RGB(255, 0, 255)},   {254, RGB(0, 255, 255)},   {255, RGB(255, 255, 255)}};
-    for (auto [i, c] : statics) (*e)[i] = PALETTEENTRY{GetRValue(c), GetGValue(c), GetBValue(c), 0};
-    return e;
-  }();
-  return *entries;
-}
+    for (auto [i, c] : statics) (*this)[i] = PALETTEENTRY{GetRValue(c), GetGValue(c), GetBValue(c), 0};
+  }
+};
+
+}  // namespace
+
+std::vector<PALETTEENTRY>& SystemPalette() { return ProcessWide<StaticPalette>(); }
 
 namespace {
 

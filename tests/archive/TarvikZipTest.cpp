@@ -99,36 +99,26 @@ TEST(TarvikZip, FileThatIsNoArchiveIsLeftAlone) {
   EXPECT_EQ(out.rfind("a.txt\t1\t", 0), 0u) << out;
 }
 
-// A save that fails (here: the archive holds an entry whose sizes only a data
-// descriptor gives, as a writer to a pipe makes it) leaves the archive byte
-// for byte; one that succeeds keeps every entry.
+// A save that fails leaves the archive byte for byte. Here the archive holds
+// an entry whose sizes only a data descriptor gives, as a writer to a pipe
+// makes it, and its end record leads to no central directory: nothing tells
+// where the entry's data ends.
 TEST(TarvikZip, AddOntoAnArchiveItCannotExtendChangesNothing) {
   ScratchFolder dir;
   dir.Write("src/new.txt", "new");
-  const std::string plain = "piped data";
-  ziptest::Record piped = ziptest::Stored("piped.txt", plain);
+  ziptest::Record piped = ziptest::Stored("piped.txt", "piped data");
   piped.flags = 0x0008;
-  const std::string descriptor =
-      ziptest::Le32(0x08074B50) + ziptest::Le32(piped.crc) + ziptest::Le32(10) + ziptest::Le32(10);
   ziptest::Record local = piped;
   local.crc = local.usize = 0;
   local.csize = 0;
-  const std::string localBytes = ziptest::LocalRecord(local) + descriptor;
-  const std::string central = ziptest::CentralRecord(piped, 0);
-  const std::string bytes = localBytes + central +
-                            ziptest::Le32(0x06054B50) + ziptest::Le16(0) + ziptest::Le16(0) + ziptest::Le16(1) +
-                            ziptest::Le16(1) + ziptest::Le32(static_cast<uint32_t>(central.size())) +
-                            ziptest::Le32(static_cast<uint32_t>(localBytes.size())) + ziptest::Le16(0);
+  const std::string bytes = ziptest::LocalRecord(local) + ziptest::Le32(0x08074B50) + ziptest::Le32(piped.crc) +
+                            ziptest::Le32(10) + ziptest::Le32(10) + ziptest::EndRecord(1, "");
   dir.Write("piped.zip", bytes);
   std::string out, err;
-  if (RunProgram("tarvik-zip", {"add", dir / "piped.zip", dir / "src"}, &out, &err) != 0) {
-    EXPECT_EQ(dir.Read("piped.zip"), bytes) << err;
-    EXPECT_EQ(Files(dir), (std::set<std::string>{"piped.zip", "src", "src/new.txt"}));
-  } else {
-    ASSERT_EQ(RunProgram("tarvik-zip", {"extract", dir / "piped.zip", dir / "out"}, &out, &err), 0) << err;
-    EXPECT_EQ(dir.Read("out/piped.txt"), plain);
-    EXPECT_EQ(dir.Read("out/new.txt"), "new");
-  }
+  EXPECT_EQ(RunProgram("tarvik-zip", {"add", dir / "piped.zip", dir / "src"}, &out, &err), 1);
+  EXPECT_EQ(err, Utf8(u8"tarvik-zip: 文件 piped.txt 的数据大小无法确定\n"));
+  EXPECT_EQ(dir.Read("piped.zip"), bytes);
+  EXPECT_EQ(Files(dir), (std::set<std::string>{"piped.zip", "src", "src/new.txt"}));
 }
 
 // Names that would be written, or looked for, as other names; a line that a

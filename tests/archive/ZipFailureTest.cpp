@@ -83,4 +83,25 @@ TEST_F(ZipFiles, ExtractionReplacesAHardLinkedName) {
   EXPECT_EQ(Tree(out_.Path()), (std::set<std::string>{"outside.txt", "dest/", "dest/a.txt"}));
 }
 
+// A read-only file is not replaced, by an extraction or a save, here as on
+// Windows: it keeps its bytes, and nothing is left beside it.
+TEST_F(ZipFiles, ReadOnlyFilesAreNotReplaced) {
+  IntfPtr<IZipFile> zip = NewArchive();
+  zip->AddFiles(Src(), "", false, "a.txt", 0);
+  out_.Write("a.txt", "kept");
+  out_.Write("a.zip", "kept");
+  const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  fs::permissions(out_.Path() / "a.txt", readOnly);
+  fs::permissions(out_.Path() / "a.zip", readOnly);
+  const std::string denied = SysErrorMessage(ERROR_ACCESS_DENIED);
+  EXPECT_EQ(ErrorText([&] { zip->ExtractFiles(out_.Path().string(), ""); }),
+            Format(SFCreateErrorEx, out_ / "a.txt", denied));
+  EXPECT_EQ(ErrorText([&] { zip->SaveToFile(out_ / "a.zip"); }), Format(SFCreateErrorEx, out_ / "a.zip", denied));
+  EXPECT_EQ(out_.Read("a.txt"), "kept");
+  EXPECT_EQ(out_.Read("a.zip"), "kept");
+  EXPECT_EQ(Tree(out_.Path()), (std::set<std::string>{"a.txt", "a.zip"}));
+  fs::permissions(out_.Path() / "a.txt", fs::perms::owner_all);  // so that the folder can go
+  fs::permissions(out_.Path() / "a.zip", fs::perms::owner_all);
+}
+
 }  // namespace

@@ -51,6 +51,24 @@ TEST_F(ZipFiles, ExtractionReplacesASymbolicLink) {
   EXPECT_EQ(out_.Read("dest/a.txt"), "alpha");
 }
 
+// A FIFO of the name that an extraction or a save writes is replaced by the
+// file, as unzip replaces it, without waiting for a writer; an alarm ends the
+// child should it wait.
+TEST_F(ZipFiles, FifosAreReplaced) {
+  ASSERT_EQ(mkfifo((out_ / "a.txt").c_str(), 0644), 0);
+  ASSERT_EQ(mkfifo((out_ / "a.zip").c_str(), 0644), 0);
+  IntfPtr<IZipFile> zip = NewArchive();
+  zip->AddFiles(Src(), "", false, "a.txt", 0);
+  auto replace = [&] {
+    alarm(60);
+    zip->ExtractFiles(out_.Path().string(), "");
+    zip->SaveToFile(out_ / "a.zip");
+    const bool files = fs::is_regular_file(out_ / "a.txt") && fs::is_regular_file(out_ / "a.zip");
+    _exit(files && out_.Read("a.txt") == "alpha" ? 0 : 1);
+  };
+  EXPECT_EXIT(replace(), testing::ExitedWithCode(0), "");
+}
+
 // ä.txt would be stored as the GBK bytes of its UTF-8 form, which read as
 // 盲.txt: two files under one name. Korean and emoji have no GBK form at all.
 TEST_F(ZipFiles, AddFilesRefusesNamesTheCodePageLacks) {
@@ -64,6 +82,16 @@ TEST_F(ZipFiles, AddFilesRefusesNamesTheCodePageLacks) {
     EXPECT_EQ(ErrorText([&] { zip->AddFiles(src.Path().string(), "", true, "", 0); }),
               Format(SZipNameNotInCodePage, src.Path().string() + "/" + shown));
   }
+}
+
+// A "?" of the name's own is no character that the code page lacks.
+TEST_F(ZipFiles, AddFilesTakesAQuestionMarkOfTheNamesOwn) {
+  ScratchFolder src;
+  src.Write("what?.txt", "real");
+  IntfPtr<IZipFile> zip = NewArchive();
+  EXPECT_EQ(zip->AddFiles(src.Path().string(), "", true, "", 0), 1);
+  EXPECT_EQ(Names(zip), std::vector<std::string>{"what?.txt"});
+  EXPECT_EQ(zip->ExtractToString("what?.txt"), "real");
 }
 
 }  // namespace

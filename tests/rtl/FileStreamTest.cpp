@@ -2,7 +2,9 @@
 // memory does; the replacing writer puts a file in place whole or not at all.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
+#include <utility>
 #include <set>
 #include <string>
 
@@ -52,6 +54,20 @@ TEST(BufferedFileStream, ReadsAndSeeksAsAStreamInMemory) {
   EXPECT_THROW(file.SetSize(1), EStreamError);
 }
 
+// A seek past what 64 bits hold is refused, as the file's own seek refuses it.
+TEST(BufferedFileStream, SeekPastSixtyFourBitsIsRefused) {
+  ScratchFolder dir;
+  dir.Write("data.bin", "0123456789");
+  TBufferedFileStream buffered(dir / "data.bin");
+  TFileStream plain(dir / "data.bin", fmOpenRead | fmShareDenyNone);
+  for (TStream* stream : {static_cast<TStream*>(&buffered), static_cast<TStream*>(&plain)}) {
+    EXPECT_EQ(stream->Seek(5, TSeekOrigin::soBeginning), 5);
+    EXPECT_EQ(stream->Seek(INT64_MAX, TSeekOrigin::soCurrent), -1);
+    EXPECT_EQ(stream->Seek(INT64_MAX, TSeekOrigin::soEnd), -1);
+    EXPECT_EQ(stream->Position(), 5);
+  }
+}
+
 TEST(ReplacingFileStream, NewFileIsMadeOnlyWhenCommitted) {
   ScratchFolder dir;
   {
@@ -87,6 +103,51 @@ TEST(ReplacingFileStream, OldFileStaysUntilCommitted) {
   EXPECT_EQ(dir.Read("old.bin"), "");
   EXPECT_THROW(ReplaceFileWith(dir / "missing/x.bin", "x"), EFCreateError);
   EXPECT_EQ(Files(dir), std::set<std::string>{"old.bin"});
+}
+
+// Both ways of replacing: the new file stays beside the old one until Commit,
+// and takes the name also when the old file went meanwhile.
+TEST(ReplacingFileStream, ReplacesQuicklyOrDurably) {
+  for (const TReplaceMode mode : {TReplaceMode::Durable, TReplaceMode::Quick}) {
+    ScratchFolder dir;
+    dir.Write("old.bin", "old bytes");
+    {
+      TReplacingFileStream file(dir / "old.bin", mode);
+      file.WriteBuffer("new", 3);
+      EXPECT_EQ(Files(dir).size(), 2u);
+      EXPECT_EQ(dir.Read("old.bin"), "old bytes");
+      file.Commit();
+    }
+    EXPECT_EQ(dir.Read("old.bin"), "new");
+    {
+      TReplacingFileStream file(dir / "old.bin", mode);
+      file.WriteBuffer("newer", 5);
+      std::filesystem::remove(dir / "old.bin");
+      file.Commit();
+    }
+    EXPECT_EQ(dir.Read("old.bin"), "newer");
+    EXPECT_EQ(Files(dir), std::set<std::string>{"old.bin"});
+  }
+}
+
+// The new file beside the old one has a name no longer than the old one's
+// (counted in characters, a GBK character as one), unless that is shorter
+// than five characters, so that it fits within the path limit wherever the
+// old one does.
+TEST(ReplacingFileStream, NewFileBesideHasANameNoLongerThanTheOld) {
+  const std::pair<std::string, size_t> cases[] = {
+      {"x", 5}, {"a.txt", 5}, {"archive", 7}, {"\xD6\xD0\xCE\xC4.zip", 6}, {"a-rather-long-name.zip", 9}};
+  for (const auto& [name, length] : cases) {
+    ScratchFolder dir;
+    TFileStream(dir.Path().string() + "/" + name, fmCreate).WriteBuffer("old", 3);
+    const std::set<std::string> before = Files(dir);
+    TReplacingFileStream file(dir.Path().string() + "/" + name);
+    std::set<std::string> beside = Files(dir);
+    for (const std::string& old : before) beside.erase(old);
+    ASSERT_EQ(beside.size(), 1u) << name;
+    EXPECT_EQ(beside.begin()->size(), length) << name;
+    EXPECT_EQ(beside.begin()->front(), '~') << name;
+  }
 }
 
 }  // namespace

@@ -103,6 +103,24 @@ TEST_F(FindFiles, OnlyFilesAndFoldersAreReported) {
   EXPECT_TRUE(Names("/dev/null").empty());
 }
 
+// "?" stands for what GBK lacks, as on Windows; a "?" of the name's own is
+// told from it by the mark.
+TEST_F(FindFiles, NamesTheCodePageLacksAreMarked) {
+  dir_.Write("what?.txt", "real");
+  dir_.Write(Utf8(u8"\u00E4.txt"), "umlaut");
+  std::map<std::string, DWORD> marks;
+  WIN32_FIND_DATAA data;
+  HANDLE search = FindFirstFileA(Pattern("*.txt").c_str(), &data);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  do marks[data.cFileName] = data.dwReserved1;
+  while (FindNextFileA(search, &data));
+  FindClose(search);
+  EXPECT_EQ(marks.at("what?.txt"), 0u);
+  EXPECT_EQ(marks.at("?.txt"), FIND_NAME_NOT_IN_CODE_PAGE);
+  EXPECT_EQ(marks.at("a.txt"), 0u);
+  EXPECT_EQ(marks.at("\xD6\xD0.txt"), 0u);
+}
+
 TEST_F(FindFiles, SizeAndLastWriteTime) {
   const struct timespec times[2] = {{1600000000, 0}, {1600000001, 500000000}};
   ASSERT_EQ(utimensat(AT_FDCWD, (dir_ / "x.tar.gz").c_str(), times, 0), 0);

@@ -1,7 +1,7 @@
 // tarvik-zip: lists, builds and extracts zip archives with the library's own
 // archive code. Names on the command line and in the output are UTF-8; the
 // archive keeps them in GBK, as the library does.
-#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "archive/QuarnZipFile.h"
+#include "archive/ZipDirectory.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
 #include "rtl/FileStream.h"
@@ -88,11 +89,9 @@ std::string Printable(const std::string& utf8) {
   std::string out;
   for (size_t i = 0; i < utf8.size();) {
     const auto c = static_cast<unsigned char>(utf8[i]);
-    const size_t n = c < 0x80 ? 1 : c < 0xC2 ? 0 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : c < 0xF5 ? 4 : 0;
-    bool whole = n > 0 && i + n <= utf8.size();
-    for (size_t k = 1; whole && k < n; ++k) whole = (static_cast<unsigned char>(utf8[i + k]) & 0xC0) == 0x80;
+    const size_t n = Utf8CharAt(std::string_view(utf8).substr(i));
     const bool c1 = n == 2 && c == 0xC2 && static_cast<unsigned char>(utf8[i + 1]) < 0xA0;
-    if (!whole || c < 0x20 || c == 0x7F || c1) {
+    if (n == 0 || c < 0x20 || c == 0x7F || c1) {
       out += Format("\\x%02x", c);
       ++i;
     } else {
@@ -118,24 +117,8 @@ std::string EntryTime(IZipFileEntry* entry) {
 // True when the file is empty or ends in the end record of an archive without
 // entries: an empty archive, not a file in which no archive was found.
 bool HoldsEmptyArchive(const std::string& archive) {
-  constexpr int kEndSize = 22;
   TFileStream file(archive, fmOpenRead | fmShareDenyWrite);
-  const int64_t size = file.Size();
-  if (size == 0) return true;
-  const int64_t start = std::max<int64_t>(0, size - kEndSize - 0xFFFF);
-  std::string tail(static_cast<size_t>(size - start), '\0');
-  file.SetPosition(start);
-  file.ReadBuffer(tail.data(), static_cast<int32_t>(tail.size()));
-  auto number = [&](size_t at, int bytes) {
-    uint32_t value = 0;
-    for (int i = bytes - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(tail[at + i]);
-    return value;
-  };
-  for (size_t at = tail.size() >= kEndSize ? tail.size() - kEndSize + 1 : 0; at-- > 0;) {
-    if (number(at, 4) == kZipEndSignature && at + kEndSize + number(at + 20, 2) == tail.size())
-      return number(at + 10, 2) == 0;
-  }
-  return false;
+  return file.Size() == 0 || TZipDirectory(&file, 0).Count() == 0;
 }
 
 // The library takes a file without any local record for an empty archive;
