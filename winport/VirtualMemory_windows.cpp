@@ -2,6 +2,8 @@
 // own VirtualQuery.
 #include "winport/VirtualMemory.h"
 
+#include <cstdint>
+
 namespace {
 
 constexpr DWORD kExecutable = PAGE_EXECUTE | PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
