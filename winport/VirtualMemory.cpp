@@ -1,3 +1,5 @@
+// POSIX: code and data told apart from the dynamic loader's segments and a
+// copy by the kernel, which need no /proc; the full query from /proc/self/maps.
 #include "winport/VirtualMemory.h"
 
 #include <dlfcn.h>

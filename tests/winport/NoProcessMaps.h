@@ -8,33 +8,25 @@
 #include <string>
 
 class WithoutProcessMaps {
- public:
-  WithoutProcessMaps() {
-    Set(FPreload, "LD_PRELOAD", std::string(std::getenv("TARVIK_PROGRAMS")) + "/NoProcessMaps.so");
-    // A program built with AddressSanitizer otherwise insists on its runtime
-    // coming first.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    Set(FAsan, "ASAN_OPTIONS", std::string(asan ? asan : "") + ":verify_asan_link_order=0");
-  }
-  ~WithoutProcessMaps() {
-    Restore(FPreload, "LD_PRELOAD");
-    Restore(FAsan, "ASAN_OPTIONS");
-  }
-  WithoutProcessMaps(const WithoutProcessMaps&) = delete;
-  WithoutProcessMaps& operator=(const WithoutProcessMaps&) = delete;
-
- private:
-  static void Set(std::optional<std::string>& saved, const char* name, const std::string& value) {
-    if (const char* old = std::getenv(name)) saved = old;
-    setenv(name, value.c_str(), 1);
-  }
-  static void Restore(const std::optional<std::string>& saved, const char* name) {
-    if (saved) {
-      setenv(name, saved->c_str(), 1);
-    } else {
-      unsetenv(name);
+  // An environment variable set while the object lives.
+  class Variable {
+   public:
+    Variable(const char* name, const std::string& value) : FName(name) {
+      if (const char* old = std::getenv(name)) FOld = old;
+      setenv(name, value.c_str(), 1);
     }
-  }
+    ~Variable() { FOld ? setenv(FName, FOld->c_str(), 1) : unsetenv(FName); }
+    Variable(const Variable&) = delete;
+    Variable& operator=(const Variable&) = delete;
 
-  std::optional<std::string> FPreload, FAsan;
+   private:
+    const char* FName;
+    std::optional<std::string> FOld;
+  };
+  static std::string Value(const char* name) { return std::getenv(name) ? std::getenv(name) : ""; }
+
+  Variable FPreload{"LD_PRELOAD", Value("TARVIK_PROGRAMS") + "/NoProcessMaps.so"};
+  // A program built with AddressSanitizer otherwise insists on its runtime
+  // coming first.
+  Variable FAsan{"ASAN_OPTIONS", Value("ASAN_OPTIONS") + ":verify_asan_link_order=0"};
 };
