@@ -90,9 +90,16 @@ void TRateBQDBReader::LoadModel(const std::string& FileName, IntfPtr<IKivModel>&
   Model->SetLoadState(KivLoadStateDone);
 }
 
+// Each index file is read whole into one block of memory, and its tables
+// take a pointer per 12 bytes of it: a file that no block can hold (gigabytes
+// in a 32-bit process) is refused as memory running out before any table is
+// made.
 void TRateBQDBReader::BuildIndexes() {
-  const int32_t resourceCapacity = static_cast<int32_t>(ResourceIdx->Size() / kCapacityDivisor);
-  const int32_t bqCapacity = static_cast<int32_t>(RateBQIndex->Size() / kCapacityDivisor);
+  const int64_t resourceSize = ResourceIdx->Size(), bqSize = RateBQIndex->Size();
+  MemoryBlockSize(resourceSize);
+  MemoryBlockSize(bqSize);
+  const int32_t resourceCapacity = static_cast<int32_t>(resourceSize / kCapacityDivisor);
+  const int32_t bqCapacity = static_cast<int32_t>(bqSize / kCapacityDivisor);
   ResIDToOffset.reset(New<TIntKeyHash>(resourceCapacity, false));
   Code9ToOffset.reset(New<TStrKeyHash>(bqCapacity, true));
   BQKeyToOffset.reset(New<TIntKeyHash>(bqCapacity, true));

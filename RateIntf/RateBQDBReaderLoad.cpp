@@ -112,7 +112,11 @@ void TRateBQDBReader::FillUserDB(const TOffsets& Offsets, std::string& Result) {
     throw;
   }
   RateModel->SetLoadState(KivLoadStateDone);
-  RateModel->MakeResult(0, 0, Result);
+  // An engine may clear its out argument before it fails: the host's
+  // variable takes only a whole result.
+  std::string result;
+  RateModel->MakeResult(0, 0, result);
+  Result.swap(result);
 }
 
 void TRateBQDBReader::GetTable(const std::string& Name, IntfPtr<IKivTable>& Result) {

@@ -28,9 +28,9 @@
 // exception may outlive the object that raised it.
 //
 // Failures raise exceptions of the class library's Exception family (Tarvik.h
-// lists them), or std::bad_alloc when memory runs out. A call that raises
-// hands nothing back: its out argument keeps what it held, unless the call
-// says it clears it first.
+// lists them), or std::bad_alloc when memory runs out, save where a call says
+// otherwise. A call that raises hands nothing back: its out argument keeps
+// what it held, unless the call says it clears it first.
 #pragma once
 
 #include <cstdint>
@@ -53,12 +53,15 @@
 // Result to what the model makes of the data set (IKivModel::MakeResult: with
 // the engine built here, a JSON document in UTF-8). Keys that no index holds
 // add nothing and raise nothing; an empty list gives empty tables. A block
-// that the stored password does not open (none set, a wrong one, or no
-// archive at all) raises Exception "Password Error"; a damaged block or
-// record raises its own error; two blocks with one bill key, or a line whose
-// resource "Resource.idx" lacks, raise EAssertionFailed. A request that fails
-// hands no result back (Result keeps what it held) and leaves in the tables
-// what it appended before; the reader stays usable.
+// whose data does not unzip raises Exception "Password Error", whatever the
+// cause: no password set, a wrong one, no archive at all, data that fails its
+// check (a damaged byte), even memory running out while it is unzipped. Only
+// a damaged archive structure and a record that does not decode raise errors
+// of their own; two blocks with one bill key, or a line whose resource
+// "Resource.idx" lacks, raise EAssertionFailed. A request that fails hands no
+// result back (Result keeps what it held, also when the model fails to make
+// it) and leaves in the tables what it appended before; the reader stays
+// usable.
 struct IRateBQDBReader : IInterface {
   static constexpr TGUID IID = StringToGUID("{463B6F46-0DA2-48F7-9F63-1CCF2EF6BFAE}");
   // Each code trimmed of blanks and control characters; one of 9 bytes is
@@ -105,7 +108,8 @@ struct IRateBQ : IInterface {
   // missing or does not start (EKivEngine), the engine refuses a model, an
   // index or data file is missing or open for writing elsewhere (EFOpenError),
   // an index repeats a resource id or a block offset, or is damaged
-  // (Exception).
+  // (Exception), an index file is larger than one block of memory can hold
+  // (std::bad_alloc).
   virtual void OpenReader(IntfPtr<IRateBQDBReader>& Result) = 0;  // 11
 };
 

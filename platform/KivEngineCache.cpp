@@ -7,6 +7,7 @@
 #include "platform/KivEngineUtils.h"
 #include "rtl/Format.h"
 #include "rtl/Paths.h"
+#include "winport/VirtualMemory.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ void CacheEngine(IKivEngine* engine) {
 // Code there is a current library's entry, no engine.
 void TKivEngine::Bind() {
   void* published = PublishedBy(FLibHandle.get(), KivEngineEntryName);
-  if (IsObjectOutsideCode(published)) FEngine = static_cast<IKivEngine*>(published);
+  if (IsReadableData(published, sizeof(IKivEngine))) FEngine = static_cast<IKivEngine*>(published);
 }
 
 void TKivEngine::CreateModel(bool Option, IntfPtr<IKivModel>& Result) { FEngine->CreateModel(Option, Result); }

@@ -7,6 +7,7 @@
 #include "rtl/Format.h"
 #include "rtl/Paths.h"
 #include "rtl/StringList.h"
+#include "winport/VirtualMemory.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ std::string TKivEngine::ResolveEngineFileName(const std::string& FileName) {
 // no code of the library (an older library's engine) is no entry.
 KivEngineEntryProc TKivEngine::FindEntryProc(HMODULE Module, const std::string& EntryName) {
   void* published = PublishedBy(Module, EntryName);
-  return IsCodeOf(Module, published) ? reinterpret_cast<KivEngineEntryProc>(published) : nullptr;
+  return IsModuleCode(Module, published) ? reinterpret_cast<KivEngineEntryProc>(published) : nullptr;
 }
 
 void TKivEngine::FindEngine(const std::string& FileName, IntfPtr<IKivEngine>& Result) {

@@ -8,24 +8,7 @@
 #include "rtl/Format.h"
 #include "rtl/Paths.h"
 #include "winport/Environment.h"
-#include "winport/VirtualMemory.h"
 #include "winport/WindowClass.h"
-
-namespace {
-
-constexpr DWORD kExecutable = PAGE_EXECUTE | PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
-constexpr DWORD kReadable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
-                            PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
-
-// The region that holds address; State 0 where the system tells nothing, or
-// for guard pages, which a touch would change.
-MEMORY_BASIC_INFORMATION MemoryAt(const void* address) {
-  MEMORY_BASIC_INFORMATION memory{};
-  if (!VirtualQuery(address, &memory, sizeof memory) || (memory.Protect & PAGE_GUARD)) memory.State = 0;
-  return memory;
-}
-
-}  // namespace
 
 std::string ThisModuleFileName() {
   HMODULE module = nullptr;
@@ -55,18 +38,6 @@ void* TKivEngine::PublishedBy(HMODULE Module, const std::string& EntryName) {
   WNDCLASSA wndClass{};
   if (!GetClassInfoA(Module, KivEngineClassName(Module, EntryName).c_str(), &wndClass)) return nullptr;
   return reinterpret_cast<void*>(wndClass.lpfnWndProc);
-}
-
-bool TKivEngine::IsCodeOf(HMODULE Module, const void* Address) {
-  const MEMORY_BASIC_INFORMATION memory = MemoryAt(Address);
-  return memory.State == MEM_COMMIT && memory.AllocationBase == Module && (memory.Protect & kExecutable);
-}
-
-bool TKivEngine::IsObjectOutsideCode(const void* Address) {
-  const MEMORY_BASIC_INFORMATION memory = MemoryAt(Address);
-  const uintptr_t end = reinterpret_cast<uintptr_t>(memory.BaseAddress) + memory.RegionSize;
-  return memory.State == MEM_COMMIT && (memory.Protect & kReadable) && !(memory.Protect & kExecutable) &&
-         reinterpret_cast<uintptr_t>(Address) + sizeof(void*) <= end;
 }
 
 void TKivEngine::GetLoader(IntfPtr<IKivModelLoader>& Result) { FEngine->GetLoader(Result); }

@@ -71,13 +71,11 @@ class TKivEngine : public Implements<TInterfacedObject, IKivEngine> {
   // What the window-procedure field of the class that the library at Module
   // publishes under EntryName carries, or nil when there is no such class.
   static void* PublishedBy(HMODULE Module, const std::string& EntryName);
-  // What each revision publishes there: the current one an entry, code of the
-  // library; the older its engine, an object outside any code. A library of
-  // the other revision publishes the other kind and does not start.
-  static bool IsCodeOf(HMODULE Module, const void* Address);
-  static bool IsObjectOutsideCode(const void* Address);
   // Takes the engine that the loaded library publishes; FEngine stays nil
-  // when it publishes none.
+  // when it publishes none. What each revision publishes: the current one an
+  // entry, code of the library; the older its engine, readable data outside
+  // any code. A library of the other revision publishes the other kind and
+  // does not start.
   void Bind();
 
   struct LibraryFree {

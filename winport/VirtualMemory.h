@@ -1,10 +1,19 @@
 // What the process's address space holds at an address: the region's state,
-// its protection and, for a module's pages, the module. Any thread.
+// its protection and, for a module's pages, the module; and the two questions
+// the engine loader asks of what a library publishes. Any thread.
 #pragma once
 
 #include <cstddef>
 
+#include "winport/Module.h"
 #include "winport/WinTypes.h"
+
+// Whether address lies in code of the module: in one of its executable pages.
+bool IsModuleCode(HMODULE module, const void* address);
+// Whether size bytes from address can be read and none of them is code. On
+// POSIX code is what loaded modules map executable, and false also stands
+// for a system that lets no read be tried.
+bool IsReadableData(const void* address, size_t size);
 
 #ifndef _WIN32
 
@@ -42,7 +51,8 @@ struct MEMORY_BASIC_INFORMATION {
 // other mappings are MEM_MAPPED (a file) or MEM_PRIVATE, each its own
 // allocation; inaccessible pages are MEM_RESERVE, unmapped ones MEM_FREE.
 // Answers the bytes filled in, 0 with ERROR_BAD_LENGTH when length is short
-// of the structure.
+// of the structure, 0 with the system's error where the kernel's list of
+// mappings cannot be read (a chroot without /proc).
 SIZE_T VirtualQuery(const void* address, MEMORY_BASIC_INFORMATION* info, SIZE_T length);
 
 #endif

@@ -63,6 +63,18 @@ TEST_F(EngineCalls, ARequestFillsInLoadStateOneAndSettlesAlsoWhenItFails) {
   EXPECT_EQ(calls, kRateModel + kEmptying + "NewRecord BQItem\nSetLoadState 2\n");
 }
 
+// An engine may clear its out argument before it fails, as the real one
+// does: the host's variable still holds what it held.
+TEST_F(EngineCalls, AFailedResultLeavesTheHostsVariableAsItWas) {
+  NewLibrary();
+  setenv("RECORDING_ENGINE_FAIL", "MakeResult", 1);
+  std::string out, err;
+  EXPECT_EQ(RunProgram("exiting-host", {FInstalled + "/libTarvik.so", "--reader", "1", "pw", "none"}, &out, &err), 5);
+  unsetenv("RECORDING_ENGINE_FAIL");
+  EXPECT_EQ(err, "the recording engine's MakeResult failed\n");
+  EXPECT_EQ(out, "result 4\n");
+}
+
 // This engine's records have no fields and take no bytes: a count far above
 // the bytes of its block is still valid data.
 TEST_F(EngineCalls, RecordsThatTakeNoBytesLoadWhateverTheirCount) {

@@ -160,12 +160,17 @@ TEST_F(ReaderLoad, WrongPasswordFailsAndTheNextRequestStartsFromEmptyTables) {
   EXPECT_EQ(ErrorText([&] { ByBQKeys(reader.get(), {1}); }), "Password Error");
   reader->SetPassword("pw");
   EXPECT_EQ(Bills(ByBQKeys(reader.get(), {2})), std::vector<int32_t>{2});
-  // A block that is no archive at all also fails as a wrong password. (The
-  // reader denies writes to its files while it is open.)
+  // A block that is no archive at all, or whose data is damaged, also fails
+  // as a wrong password. (The reader denies writes to its files while it is
+  // open.)
   reader = nullptr;
   library.AddRawBill(3, 1, "C", "C", "plain bytes");
+  std::string damaged = ZipBlock(BillBlock(4), "pw");
+  damaged[30 + 2 + 12 + 1] ^= 1;  // past the local record, the name "BQ" and the encryption header
+  library.AddRawBill(4, 1, "D", "D", damaged);
   reader = OpenWithPassword(library);
   EXPECT_EQ(ErrorText([&] { ByBQKeys(reader.get(), {1, 3}); }), "Password Error");
+  EXPECT_EQ(ErrorText([&] { ByBQKeys(reader.get(), {4}); }), "Password Error");
   EXPECT_EQ(Bills(ByBQKeys(reader.get(), {1})), std::vector<int32_t>{1});
 }
 

@@ -2,8 +2,12 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 
+#include "tests/Programs.h"
+#include "tests/winport/NoProcessMaps.h"
 #include "winport/Errors.h"
 #include "winport/Module.h"
 #include "winport/VirtualMemory.h"
@@ -64,6 +68,59 @@ TEST(VirtualMemory, InaccessiblePagesAreReservedAndUnmappedOnesFree) {
   munmap(pages, page);
 
   EXPECT_EQ(VirtualQuery(&info, &info, sizeof info - 1), 0u);
+}
+
+// What the engine loader asks of what a library publishes: code of that
+// module, or readable data outside any code.
+void ExpectCodeAndDataTold() {
+  const void* code = reinterpret_cast<const void*>(&GetLastError);
+  auto block = std::make_unique<char[]>(64);
+  EXPECT_TRUE(IsModuleCode(ModuleOf(code), code));
+  EXPECT_FALSE(IsModuleCode(ModuleOf(&kConstant), code));  // another module's
+  EXPECT_FALSE(IsModuleCode(ModuleOf(&kConstant), &kConstant));
+  EXPECT_FALSE(IsModuleCode(ModuleOf(code), block.get()));
+  EXPECT_FALSE(IsModuleCode(nullptr, code));
+
+  EXPECT_TRUE(IsReadableData(block.get(), 64));
+  EXPECT_TRUE(IsReadableData(&kConstant, sizeof kConstant));
+  EXPECT_FALSE(IsReadableData(code, sizeof(void*)));
+  EXPECT_FALSE(IsReadableData(nullptr, sizeof(void*)));
+  EXPECT_FALSE(IsReadableData(block.get(), 0));
+
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  char* pages = static_cast<char*>(mmap(nullptr, 2 * page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  ASSERT_NE(pages, MAP_FAILED);
+  ASSERT_EQ(mprotect(pages + page, page, PROT_NONE), 0);
+  EXPECT_TRUE(IsReadableData(pages + page - 8, 8));
+  EXPECT_FALSE(IsReadableData(pages + page - 4, 8));
+  EXPECT_FALSE(IsReadableData(pages + page, 8));
+  ASSERT_EQ(munmap(pages + page, page), 0);
+  EXPECT_FALSE(IsReadableData(pages + page, 8));
+  munmap(pages, page);
+}
+
+TEST(VirtualMemory, CodeOfAModuleIsToldFromReadableData) { ExpectCodeAndDataTold(); }
+
+// Where /proc is missing (a chroot, a sandbox) code and data are still told
+// apart; the full query fails rather than call every page free. Run in a
+// child of this program that cannot read its list of mappings.
+TEST(VirtualMemory, CodeAndDataAreToldWithoutTheListOfMappings) {
+  if (std::getenv("VIRTUAL_MEMORY_CHILD")) {
+    ExpectCodeAndDataTold();
+    MEMORY_BASIC_INFORMATION info{};
+    EXPECT_EQ(VirtualQuery(&info, &info, sizeof info), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    return;
+  }
+  WithoutProcessMaps without;
+  setenv("VIRTUAL_MEMORY_CHILD", "1", 1);
+  std::string out;
+  EXPECT_EQ(RunProgram("winport_tests", {"--gtest_filter=VirtualMemory.CodeAndDataAreToldWithoutTheListOfMappings"},
+                       &out),
+            0)
+      << out;
+  unsetenv("VIRTUAL_MEMORY_CHILD");
+  EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
 }
 
 }  // namespace
