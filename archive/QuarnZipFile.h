@@ -213,7 +213,7 @@ class TZipFileEntry : public Implements<TInterfacedObject, IZipFileEntryIO, IZip
   template <class Out>
   void ReadPlain(Out& plain);
   template <class Out>
-  uint32_t RawInflate(TStream* raw, int64_t rawSize, uint32_t size, Out& plain) const;
+  bool RawInflate(TStream* raw, int64_t rawSize, uint32_t size, Out& plain, uint32_t& crc) const;
   std::string RawDeflate(const std::string& bytes) const;
   std::string Encrypt(const std::string& bytes) const;
 

@@ -177,16 +177,23 @@ TEST(ForeignArchive, EncryptedEntriesWithAndWithoutTrailers) {
   EXPECT_EQ(Contents(block), Text(50));
 }
 
-// A password that is wrong but passes the header's one check byte.
-std::string PassingWrongPassword(const std::string& stored, uint32_t check) {
+// Passwords that are wrong but pass the header's one check byte: the first
+// count of them, or fewer when they are not found.
+std::vector<std::string> PassingWrongPasswords(const std::string& stored, uint32_t check, size_t count) {
   TZipHeader header;
   std::copy(stored.begin(), stored.begin() + kZipHeaderSize, header);
-  for (int i = 0; i < 100000; ++i) {
+  std::vector<std::string> passing;
+  for (int i = 0; i < 1000000 && passing.size() < count; ++i) {
     const std::string candidate = "wrong" + std::to_string(i);
     TZipDecryptEngine engine;
-    if (engine.VerifyHeader(header, candidate, check)) return candidate;
+    if (engine.VerifyHeader(header, candidate, check)) passing.push_back(candidate);
   }
-  return "";
+  return passing;
+}
+
+std::string PassingWrongPassword(const std::string& stored, uint32_t check) {
+  const std::vector<std::string> passing = PassingWrongPasswords(stored, check, 1);
+  return passing.empty() ? "" : passing.front();
 }
 
 TEST(ForeignArchive, WrongPasswordThatPassesTheCheckByteIsRefused) {
@@ -207,6 +214,13 @@ TEST(ForeignArchive, WrongPasswordThatPassesTheCheckByteIsRefused) {
   EXPECT_FALSE(UnzipFirstEntryInPlace(&block, wrongToo));
   EXPECT_EQ(Contents(block), blockBytes);
   EXPECT_TRUE(UnzipFirstEntryInPlace(&block, "right"));
+  // Most such passwords make bytes that the inflater refuses, or that end
+  // early: that is the wrong password too, not the inflater's complaint.
+  const std::vector<std::string> passing = PassingWrongPasswords(deflated.data, deflated.crc, 8);
+  ASSERT_EQ(passing.size(), 8u);
+  for (const std::string& password : passing)
+    EXPECT_EQ(ErrorText([&] { Load(LocalRecord(deflated), password)->ExtractToString("bill"); }), "文件密码不正确")
+        << password;
 
   // With the right password, bytes that miss their CRC-32 raise the same.
   Record damaged = Sealed(Stored("stored.bin", "abc"), "right");

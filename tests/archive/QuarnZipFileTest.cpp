@@ -235,16 +235,18 @@ TEST(ZipEntry, CheckFromTimeWhenFlagsBit3) {
             "文件密码不正确");
 }
 
+// Encrypted, the short data most likely comes of a wrong password.
 TEST(ZipEntry, InflateThatComesUpShortIsAnError) {
   for (uint16_t flags : {0, 1}) {
     Record r = Deflated("s", "short data");
     r.usize = 1000;  // more than the data inflates to
     r.flags = flags;
     if (flags) r.data = Encrypted(r.data, "pw", r.crc);
-    EXPECT_EQ(ErrorText([&] { Entry(Load(LocalRecord(r), "pw"), 0)->GetData(); }), "压缩数据出错");
+    const std::string error = flags ? "文件密码不正确" : "压缩数据出错";
+    EXPECT_EQ(ErrorText([&] { Entry(Load(LocalRecord(r), "pw"), 0)->GetData(); }), error);
     // A declared size far beyond the data costs no memory up front.
     r.usize = 0x7FFFFFF0;
-    EXPECT_EQ(ErrorText([&] { Entry(Load(LocalRecord(r), "pw"), 0)->GetData(); }), "压缩数据出错");
+    EXPECT_EQ(ErrorText([&] { Entry(Load(LocalRecord(r), "pw"), 0)->GetData(); }), error);
   }
   Record garbage = Stored("g", "");
   garbage.method = 8;
