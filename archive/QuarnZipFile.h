@@ -295,6 +295,7 @@ class TZipFile : public Implements<TInterfacedObject, IZipFile> {
   // AddFiles with the resolved folders that are being added already.
   int32_t AddTree(const std::string& dir, const std::string& baseDir, bool recursive, const std::string& mask,
                   int32_t attr, std::vector<std::string>& entered);
+  bool ReadRecords(TStream* stream, TZipDirectory& directory);
   void RequireEveryEntry(TZipDirectory& directory);
 
   uint8_t FLevel = 2;

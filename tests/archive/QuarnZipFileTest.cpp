@@ -373,12 +373,14 @@ TEST(ZipArchive, CentralRecordsAreMatchedByPosition) {
   EXPECT_EQ(Entry(rewritten, 0)->Name(), "B-central");
   EXPECT_EQ(rewritten->ExtractToString("B-central"), "1");
 
+  // More central records than local ones: the load fails whole, and leaves
+  // the archive empty with its comment as it was.
   IntfPtr<IZipFile> more = NewArchive();
+  more->SetComment("kept");
   TStringStream m(locals + CentralRecord(a, 0) + CentralRecord(b, 0) + CentralRecord(b, 0) + EndRecord(3, "x"));
   EXPECT_EQ(ErrorText([&] { more->LoadFromStream(&m); }), "访问索引越界");
-  EXPECT_EQ(more->Count(), 2);
-  EXPECT_EQ(Entry(more, 1)->Attributes(), 0x22u);
-  EXPECT_EQ(more->Comment(), "");
+  EXPECT_EQ(more->Count(), 0);
+  EXPECT_EQ(more->Comment(), "kept");
 }
 
 TEST(ZipArchive, LookupIsCaseInsensitiveFromTheLastEntry) {
