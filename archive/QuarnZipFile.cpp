@@ -357,7 +357,11 @@ bool TZipFile::ReadRecords(TStream* stream, TZipDirectory& directory) {
     io->ReadTrailer(stream);
     if (!ReadWord(stream, word)) return false;
   }
-  if (word != kZipCentralSignature && word != kZipEndSignature) RequireEveryEntry(directory);
+  // Bytes too few for a local record (a stream cut short, a stray byte at its
+  // end) hide no entry.
+  if (word != kZipCentralSignature && word != kZipEndSignature &&
+      stream->Size() - stream->Position() >= kZipLocalSize - kZipSignatureSize)
+    RequireEveryEntry(directory);
   int32_t index = 0;
   do {
     if (word == kZipCentralSignature) {
@@ -371,11 +375,15 @@ bool TZipFile::ReadRecords(TStream* stream, TZipDirectory& directory) {
 
 // The walk met an unknown word after the last local record: an entry whose
 // end it could not tell, or records that it does not know, may lie there.
+// Only a directory that lists no more entries than were found says that none
+// is missing.
 void TZipFile::RequireEveryEntry(TZipDirectory& directory) {
   const int64_t listed = directory.Count();
   if (listed > Count()) RaiseZipErrorFmt(SZipEntriesMissing, static_cast<int>(listed), static_cast<int>(Count()));
+  if (listed >= 0) return;
   auto* last = static_cast<TZipFileEntry*>(FList->Get(Count() - 1));
-  if (listed < 0 && last->DataUnknown()) RaiseZipErrorFmt(SZipSizesUnknown, last->Name());
+  if (last->DataUnknown()) RaiseZipErrorFmt(SZipSizesUnknown, last->Name());
+  RaiseZipErrorFmt(SZipUnknownData, static_cast<int>(Count()));
 }
 
 // An end record cut short counts the bytes it lacks as zero, and the comment

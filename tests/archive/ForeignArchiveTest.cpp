@@ -110,6 +110,12 @@ TEST(ForeignArchive, DataDescriptorsTakeTheirSizesFromTheDirectory) {
   EXPECT_EQ(back->ExtractToString("first.txt"), Text(300));
   EXPECT_EQ(back->ExtractToString("sub/last.bin"), "stored after them all");
 
+  // Bytes after the end record (a transfer that padded the file) do not hide
+  // the directory.
+  IntfPtr<IZipFile> padded = Load(bytes + "\n");
+  ASSERT_EQ(padded->Count(), 6);
+  EXPECT_EQ(padded->ExtractToString("first.txt"), Text(300));
+
   // The CRC-32 checked is the one the directory gives.
   std::string damaged = bytes;
   damaged[8 + kZipLocalSize + first.name.size() + 5] ^= 0x20;
@@ -125,14 +131,24 @@ TEST(ForeignArchive, EntriesTheWalkMissedRefuseTheLoad) {
   const std::string centrals = CentralRecord(a, 0) + CentralRecord(b, static_cast<uint32_t>(locals.size() - 41));
   const std::string bytes =
       locals + centrals + EndRecord(2, "", static_cast<uint32_t>(centrals.size()), static_cast<uint32_t>(locals.size()));
-  IntfPtr<IZipFile> zip = NewArchive();
-  TStringStream stream(bytes);
-  EXPECT_EQ(ErrorText([&] { zip->LoadFromStream(&stream); }), "压缩文件的目录列出 2 个文件, 只读到 1 个");
-  EXPECT_EQ(zip->Count(), 0);
+  for (const char* trailing : {"", "\n"}) {
+    IntfPtr<IZipFile> zip = NewArchive();
+    TStringStream stream(bytes + trailing);
+    EXPECT_EQ(ErrorText([&] { zip->LoadFromStream(&stream); }), "压缩文件的目录列出 2 个文件, 只读到 1 个");
+    EXPECT_EQ(zip->Count(), 0);
+  }
 
-  // Local records alone list nothing more: what was found loads.
-  IntfPtr<IZipFile> bare = Load(locals);
-  EXPECT_EQ(bare->Count(), 1);
+  // Without a directory nothing tells whether entries lie past the unknown
+  // bytes, unless they are too few to hold a local record: a stream cut
+  // short there, or stray bytes at its end, loads what it holds.
+  const std::string missed = "压缩文件在第 1 个文件之后含有无法识别的数据";
+  IntfPtr<IZipFile> bare = NewArchive();
+  TStringStream noDirectory(locals);
+  EXPECT_EQ(ErrorText([&] { bare->LoadFromStream(&noDirectory); }), missed);
+  EXPECT_EQ(bare->Count(), 0);
+  EXPECT_EQ(ErrorText([&] { Load(LocalRecord(a) + std::string(kZipLocalSize, '\n')); }), missed);
+  EXPECT_EQ(Load(LocalRecord(a) + std::string(kZipLocalSize - 1, '\n'))->Count(), 1);
+  EXPECT_EQ(Load(LocalRecord(a) + LocalRecord(b) + Le32(kZipCentralSignature).substr(0, 3))->Count(), 2);
 }
 
 // ---- Encrypted entries and what follows their data
