@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "archive/ByteViewStream.h"
-#include "archive/FastCrc32.h"
 #include "archive/QuarnZipEnc.h"
 #include "archive/QuarnZipFile.h"
 #include "archive/ZipDirectory.h"
@@ -247,7 +246,7 @@ bool TZipFileEntry::RawInflate(TStream* raw, int64_t rawSize, uint32_t size, Out
     const size_t want = std::min(room - have, kPiece);
     const int32_t n = inflater.Read(out + have, static_cast<int32_t>(want));
     if (n == 0) return false;
-    crc = Crc32(crc, out + have, n);
+    crc = static_cast<uint32_t>(crc32_z(crc, reinterpret_cast<const Bytef*>(out + have), n));
     have += n;
   }
   return true;

@@ -193,6 +193,29 @@ TEST(ZipEntry, StoredEntryIsCheckedAgainstItsCrc) {
   EXPECT_EQ(ErrorText([&] { Entry(Load(LocalRecord(r)), 0)->GetData(); }), "文件 dir/a.txt CRC32 检验出错");
 }
 
+// The CRC-32 is summed as the inflater hands out each piece, into a string or
+// a memory stream: data of many pieces (incompressible, and compressible
+// enough that its buffer grows several times) must sum to the whole's.
+TEST(ZipEntry, CrcCarriesAcrossInflatedPieces) {
+  const std::string random = [] {
+    std::mt19937 gen(9);
+    std::string bytes(700000, '\0');
+    for (char& c : bytes) c = static_cast<char>(gen());
+    return bytes;
+  }();
+  const std::string zeros(3000000, '\0');
+  for (const std::string* plain : {&random, &zeros}) {
+    Record r = Deflated("big", *plain);
+    EXPECT_TRUE(Entry(Load(LocalRecord(r)), 0)->GetData() == *plain);
+    TMemoryStream m;
+    Fill(m, LocalRecord(r));
+    ASSERT_TRUE(UnzipFirstEntryInPlace(&m, ""));
+    EXPECT_TRUE(Unzipped(m) == *plain);
+    r.crc ^= 0x80000000;
+    EXPECT_EQ(ErrorText([&] { Entry(Load(LocalRecord(r)), 0)->GetData(); }), "文件 big CRC32 检验出错");
+  }
+}
+
 TEST(ZipEntry, UnknownMethodsAreRefused) {
   for (uint16_t method : {14, 12}) {
     Record r = Stored("m", "abc");
