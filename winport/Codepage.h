@@ -14,6 +14,11 @@ std::string Utf8ToGbk(std::string_view utf8);
 // that must name one thing, and no other, in GBK.
 bool TryUtf8ToGbk(std::string_view utf8, std::string& gbk);
 
+// The length of the UTF-8 character at the start of s, with its code point in
+// *point when asked for; 0 when s starts with no well-formed character (a
+// stray or cut byte, an overlong form, a surrogate, a value past U+10FFFF).
+size_t Utf8CharAt(std::string_view s, char32_t* point = nullptr);
+
 // The UTF-8 form of one GBK character (a single byte, or a lead and a trail
 // byte); empty when the bytes are not exactly one character of the code page.
 std::string GbkCharToUtf8(std::string_view gbkChar);

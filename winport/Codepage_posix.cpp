@@ -45,22 +45,6 @@ struct Unconvertible {
 };
 constexpr Unconvertible kKeepByte{1, {}};
 
-// The bytes of the UTF-8 character that starts with this byte.
-size_t Utf8CharLength(char lead) {
-  const auto b = static_cast<unsigned char>(lead);
-  return b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-}
-
-// The bytes of the whole UTF-8 character at the start of s, or 1 for a byte
-// that starts none.
-size_t Utf8CharAt(const char* s, size_t left) {
-  const size_t n = Utf8CharLength(*s);
-  if (n > left) return 1;
-  for (size_t i = 1; i < n; ++i)
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 1;
-  return n;
-}
-
 // `whole`, when given, tells whether every character converted.
 std::string Convert(std::string_view in, const char* to, const char* from, Unconvertible bad, bool* whole = nullptr) {
   if (whole) *whole = true;
@@ -84,7 +68,9 @@ std::string Convert(std::string_view in, const char* to, const char* from, Uncon
       // An invalid or cut-off sequence: stand in for it and go on.
       if (whole) *whole = false;
       const std::string_view stand = bad.Replacement.empty() ? std::string_view(src, 1) : bad.Replacement;
-      const size_t skip = bad.Replacement.empty() ? 1 : bad.Unit ? std::min(bad.Unit, srcLeft) : Utf8CharAt(src, srcLeft);
+      const size_t skip = bad.Replacement.empty() ? 1
+                          : bad.Unit            ? std::min(bad.Unit, srcLeft)
+                                                : std::max<size_t>(1, Utf8CharAt(std::string_view(src, srcLeft)));
       if (out.size() - done < stand.size()) out.resize(out.size() * 2 + stand.size());
       std::memcpy(out.data() + done, stand.data(), stand.size());
       done += stand.size();
@@ -137,7 +123,7 @@ std::string GbkCharToUtf8(std::string_view gbkChar) {
   size_t inLeft = gbkChar.size(), outLeft = sizeof out;
   const bool whole = iconv(handle.get(), &in, &inLeft, &to, &outLeft) != static_cast<size_t>(-1) && inLeft == 0;
   const std::string utf8(out, sizeof out - outLeft);
-  return whole && !utf8.empty() && utf8.size() == Utf8CharLength(utf8[0]) ? utf8 : std::string();
+  return whole && !utf8.empty() && Utf8CharAt(utf8) == utf8.size() ? utf8 : std::string();
 }
 
 BOOL IsDBCSLeadByte(BYTE c) { return c >= 0x81 && c <= 0xFE; }

@@ -53,15 +53,12 @@ std::string Convert(std::string_view in, UINT from, UINT to, Length length) {
 // euro sign); the conversion tells.
 size_t GbkLength(std::string_view s) { return IsDBCSLeadByteEx(kGbk, static_cast<unsigned char>(s[0])) ? 2 : 1; }
 
-size_t Utf8Length(std::string_view s) {
-  const auto b = static_cast<unsigned char>(s[0]);
-  return b < 0x80 ? 1 : b >= 0xF0 && b < 0xF5 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
-}
-
 }  // namespace
 
 std::string GbkToUtf8(std::string_view gbk) { return Convert(gbk, kGbk, CP_UTF8, GbkLength); }
-std::string Utf8ToGbk(std::string_view utf8) { return Convert(utf8, CP_UTF8, kGbk, Utf8Length); }
+std::string Utf8ToGbk(std::string_view utf8) {
+  return Convert(utf8, CP_UTF8, kGbk, [](std::string_view s) { return Utf8CharAt(s); });
+}
 
 // A look-alike that the code page has is not the character.
 bool TryUtf8ToGbk(std::string_view utf8, std::string& gbk) {
@@ -72,7 +69,7 @@ bool TryUtf8ToGbk(std::string_view utf8, std::string& gbk) {
 std::string GbkCharToUtf8(std::string_view gbkChar) {
   std::string utf8;
   const std::wstring wide = Widen(kGbk, gbkChar, MB_ERR_INVALID_CHARS);
-  return !wide.empty() && Narrow(CP_UTF8, wide, utf8) && utf8.size() == Utf8Length(utf8) ? utf8 : std::string();
+  return !wide.empty() && Narrow(CP_UTF8, wide, utf8) && Utf8CharAt(utf8) == utf8.size() ? utf8 : std::string();
 }
 
 // Invalid input becomes U+FFFD, as the system converts without MB_ERR_INVALID_CHARS.

@@ -279,11 +279,18 @@ TEST_F(ForeignNames, NamesThatAreNoGbkTextAreNotExtracted) {
   Record lacking = Stored("\xC3\xA4.txt", "y");
   lacking.flags = 0x800;
   const Record raw = Stored("bad\x81\x20.txt", "z");
+  // Flagged, but no UTF-8: an overlong form, a surrogate, a cut character.
+  Record broken = Stored("\xC0\xAF\xED\xA0\x80\xE4\xB8", "w");
+  broken.flags = 0x800;
   const Record good = Stored("good.txt", "g");
-  for (const Record& named : {lacking, raw}) {
+  int tried = 0;
+  for (const Record& named : {lacking, raw, broken}) {
     IntfPtr<IZipFile> zip = Load(LaidOut({{good, "", good}, {named, "", named}}));
     const std::string shown = Entry(zip, 1)->Name();
-    const fs::path dest = out_.Path() / (named.flags ? "flagged" : "raw");
+    if (named.name == broken.name) {
+      EXPECT_EQ(shown, broken.name);  // kept as it is
+    }
+    const fs::path dest = out_.Path() / std::to_string(++tried);
     EXPECT_EQ(ErrorText([&] { zip->ExtractFiles(dest.string(), ""); }),
               "文件 " + shown + " 不能解压: 名称含有GBK以外的字符");
     EXPECT_FALSE(fs::exists(dest));
