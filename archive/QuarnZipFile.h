@@ -74,8 +74,12 @@ struct IZipFileEntry : IInterface {
   virtual uint32_t Attributes() = 0;
   virtual int32_t CompressedSize() = 0;
   virtual uint32_t CRC32() = 0;
-  // The plain bytes: decrypted, inflated and checked against the CRC-32 (a
-  // mismatch of an encrypted entry raises the wrong-password message).
+  // The plain bytes: decrypted, inflated and checked against the CRC-32. An
+  // encrypted entry raises "文件密码不正确" when its header fails the check,
+  // and when its data then fails to inflate, ends short or misses the CRC-32
+  // (a wrong password most likely did it); unencrypted, those raise zlib's
+  // error, "压缩数据出错" and "文件 %s CRC32 检验出错". An empty password on an
+  // encrypted entry is the cipher's assertion failure.
   virtual std::string GetData() = 0;
   virtual TDateTime DateTime() = 0;
   virtual bool Encrypted() = 0;
