@@ -383,7 +383,7 @@ void TZipFile::RequireEveryEntry(TZipDirectory& directory) {
   if (listed >= 0) return;
   auto* last = static_cast<TZipFileEntry*>(FList->Get(Count() - 1));
   if (last->DataUnknown()) RaiseZipErrorFmt(SZipSizesUnknown, last->Name());
-  RaiseZipErrorFmt(SZipUnknownData, static_cast<int>(Count()));
+  RaiseZipErrorFmt(SZipUnknownData, Count());
 }
 
 // An end record cut short counts the bytes it lacks as zero, and the comment

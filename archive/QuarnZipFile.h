@@ -33,8 +33,9 @@ inline constexpr const char* SZipZip64 = "不支持ZIP64格式的压缩文件";
 // one call.
 inline constexpr const char* SZipEntryTooLarge = "文件 %s 大于2GB, 无法读取";
 // Raised by loading when the walk over the records met something that it did
-// not know and found fewer entries than the central directory lists, or
-// found no central directory to tell whether it missed any.
+// not know and found fewer entries than the central directory lists; or,
+// with room for a record in what it did not know, found no central directory
+// to tell whether it missed any.
 inline constexpr const char* SZipEntriesMissing = "压缩文件的目录列出 %d 个文件, 只读到 %d 个";
 inline constexpr const char* SZipUnknownData = "压缩文件在第 %d 个文件之后含有无法识别的数据";
 // Raised by extraction, before anything is written, for an entry that would

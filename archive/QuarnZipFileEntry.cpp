@@ -1,5 +1,7 @@
 // TZipFileEntry: one entry's records, its stored bytes, and the road between
 // plain and stored bytes (CRC-32, deflate, encryption and back).
+#include <zlib.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
