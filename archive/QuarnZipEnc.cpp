@@ -1,9 +1,10 @@
 #include "archive/QuarnZipEnc.h"
 
+#include <zlib.h>
+
 #include <array>
 #include <cstring>
 
-#include "archive/FastCrc32.h"
 #include "rtl/Assert.h"
 
 namespace {
@@ -126,7 +127,9 @@ void EncodeBytes(TZipKeys& keys, uint8_t* p, int32_t count) {
 
 uint32_t UpdateCrc32(uint8_t b, uint32_t crc) { return CrcStep(b, crc); }
 
-uint32_t BufferCrc32(const void* data, size_t count) { return Crc32(0, data, count); }
+uint32_t BufferCrc32(const void* data, size_t count) {
+  return static_cast<uint32_t>(crc32_z(0, static_cast<const Bytef*>(data), count));
+}
 
 uint32_t StringCrc32(const std::string& s) { return BufferCrc32(s.data(), s.size()); }
 

@@ -9,10 +9,10 @@
 #include "rtl/Object.h"
 #include "rtl/Stream.h"
 
-// CRC-32 of the bytes of s, as zip and zlib compute it; 0 for the empty string.
-// Part of the unit's interface; the archive itself takes BufferCrc32.
+// zlib's CRC-32, the one zip records, of the bytes of s; 0 for the empty
+// string.
 uint32_t StringCrc32(const std::string& s);
-// The same over count bytes at data.
+// The same over count bytes at data, for bytes not held in a string.
 uint32_t BufferCrc32(const void* data, size_t count);
 // One table step of the reflected CRC-32 (no pre- or post-inversion). Part of
 // the unit's interface; nothing in the library calls it.

@@ -323,7 +323,8 @@ void TZipFile::SaveToFile(const std::string& fileName) {
 // end points to is read only when a local record lacks its sizes, or when
 // the local records end in something unknown: then it must list no more
 // entries than were found, so that no list that misses some is handed out.
-// A load that fails there, or in a local record, leaves the archive empty.
+// A load that fails in a local or central record leaves the archive empty,
+// its comment as it was.
 void TZipFile::LoadFromStream(TStream* stream) {
   RequireStream(stream, kLineLoadFromStream);
   FList->Clear();
@@ -338,37 +339,52 @@ void TZipFile::LoadFromStream(TStream* stream) {
     if (!ReadWord(stream, word)) return;
   } while (word != kZipLocalSignature);
   try {
-    while (word == kZipLocalSignature) {
-      IntfPtr<IZipFileEntry> entry(New<TZipFileEntry>(this));
-      FList->Add(entry);
-      IntfPtr<IZipFileEntryIO> io = EntryIO(entry.get());
-      io->ReadLocal(stream);
-      io->ReadTrailer(stream);
-      if (!ReadWord(stream, word)) return;
-    }
-    if (word != kZipCentralSignature && word != kZipEndSignature) RequireEveryEntry(directory);
+    if (ReadRecords(stream, directory)) ReadEndRecord(stream);
   } catch (...) {
     FList->Clear();
     throw;
   }
+}
+
+// From just after the first local signature to the word after the central
+// records; true when that word is the end record's signature.
+bool TZipFile::ReadRecords(TStream* stream, TZipDirectory& directory) {
+  uint32_t word = kZipLocalSignature;
+  while (word == kZipLocalSignature) {
+    IntfPtr<IZipFileEntry> entry(New<TZipFileEntry>(this));
+    FList->Add(entry);
+    IntfPtr<IZipFileEntryIO> io = EntryIO(entry.get());
+    io->ReadLocal(stream);
+    io->ReadTrailer(stream);
+    if (!ReadWord(stream, word)) return false;
+  }
+  // Bytes too few for a local record (a stream cut short, a stray byte at its
+  // end) hide no entry.
+  if (word != kZipCentralSignature && word != kZipEndSignature &&
+      stream->Size() - stream->Position() >= kZipLocalSize - kZipSignatureSize)
+    RequireEveryEntry(directory);
   int32_t index = 0;
   do {
     if (word == kZipCentralSignature) {
       EntryIO(FList->Get(index))->ReadCentral(stream);
       ++index;
     }
-    if (!ReadWord(stream, word)) return;
+    if (!ReadWord(stream, word)) return false;
   } while (word == kZipCentralSignature);
-  if (word == kZipEndSignature) ReadEndRecord(stream);
+  return word == kZipEndSignature;
 }
 
 // The walk met an unknown word after the last local record: an entry whose
 // end it could not tell, or records that it does not know, may lie there.
+// Only a directory that lists no more entries than were found says that none
+// is missing.
 void TZipFile::RequireEveryEntry(TZipDirectory& directory) {
   const int64_t listed = directory.Count();
   if (listed > Count()) RaiseZipErrorFmt(SZipEntriesMissing, static_cast<int>(listed), static_cast<int>(Count()));
+  if (listed >= 0) return;
   auto* last = static_cast<TZipFileEntry*>(FList->Get(Count() - 1));
-  if (listed < 0 && last->DataUnknown()) RaiseZipErrorFmt(SZipSizesUnknown, last->Name());
+  if (last->DataUnknown()) RaiseZipErrorFmt(SZipSizesUnknown, last->Name());
+  RaiseZipErrorFmt(SZipUnknownData, Count());
 }
 
 // An end record cut short counts the bytes it lacks as zero, and the comment

@@ -33,8 +33,11 @@ inline constexpr const char* SZipZip64 = "不支持ZIP64格式的压缩文件";
 // one call.
 inline constexpr const char* SZipEntryTooLarge = "文件 %s 大于2GB, 无法读取";
 // Raised by loading when the walk over the records met something that it did
-// not know and found fewer entries than the central directory lists.
+// not know and found fewer entries than the central directory lists; or,
+// with room for a record in what it did not know, found no central directory
+// to tell whether it missed any.
 inline constexpr const char* SZipEntriesMissing = "压缩文件的目录列出 %d 个文件, 只读到 %d 个";
+inline constexpr const char* SZipUnknownData = "压缩文件在第 %d 个文件之后含有无法识别的数据";
 // Raised by extraction, before anything is written, for an entry that would
 // land outside the destination folder or that the file system cannot name.
 inline constexpr const char* SZipUnsafeName = "文件 %s 不能解压: %s";
@@ -72,8 +75,12 @@ struct IZipFileEntry : IInterface {
   virtual uint32_t Attributes() = 0;
   virtual int32_t CompressedSize() = 0;
   virtual uint32_t CRC32() = 0;
-  // The plain bytes: decrypted, inflated and checked against the CRC-32 (a
-  // mismatch of an encrypted entry raises the wrong-password message).
+  // The plain bytes: decrypted, inflated and checked against the CRC-32. An
+  // encrypted entry raises "文件密码不正确" when its header fails the check,
+  // and when its data then fails to inflate, ends short or misses the CRC-32
+  // (a wrong password most likely did it); unencrypted, those raise zlib's
+  // error, "压缩数据出错" and "文件 %s CRC32 检验出错". An empty password on an
+  // encrypted entry is the cipher's assertion failure.
   virtual std::string GetData() = 0;
   virtual TDateTime DateTime() = 0;
   virtual bool Encrypted() = 0;
@@ -213,7 +220,7 @@ class TZipFileEntry : public Implements<TInterfacedObject, IZipFileEntryIO, IZip
   template <class Out>
   void ReadPlain(Out& plain);
   template <class Out>
-  uint32_t RawInflate(TStream* raw, int64_t rawSize, uint32_t size, Out& plain) const;
+  bool RawInflate(TStream* raw, int64_t rawSize, uint32_t size, Out& plain, uint32_t& crc) const;
   std::string RawDeflate(const std::string& bytes) const;
   std::string Encrypt(const std::string& bytes) const;
 
@@ -295,6 +302,7 @@ class TZipFile : public Implements<TInterfacedObject, IZipFile> {
   // AddFiles with the resolved folders that are being added already.
   int32_t AddTree(const std::string& dir, const std::string& baseDir, bool recursive, const std::string& mask,
                   int32_t attr, std::vector<std::string>& entered);
+  bool ReadRecords(TStream* stream, TZipDirectory& directory);
   void RequireEveryEntry(TZipDirectory& directory);
 
   uint8_t FLevel = 2;

@@ -1,11 +1,12 @@
 // TZipFileEntry: one entry's records, its stored bytes, and the road between
 // plain and stored bytes (CRC-32, deflate, encryption and back).
+#include <zlib.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "archive/ByteViewStream.h"
-#include "archive/FastCrc32.h"
 #include "archive/QuarnZipEnc.h"
 #include "archive/QuarnZipFile.h"
 #include "archive/ZipDirectory.h"
@@ -229,28 +230,28 @@ std::string TZipFileEntry::RawDeflate(const std::string& bytes) const {
   return out.DataString();
 }
 
-// Exactly size bytes inflated from raw, and their CRC-32. The output starts
-// at a size that the data can plausibly back and grows only as data really
-// comes out, so a declared size far beyond the data costs no memory; data
-// that ends short of the declared size is an error rather than an empty
-// result. Each piece is summed while it is still in the cache.
+// Inflates size bytes from raw into plain, with their CRC-32; false when the
+// data ends short of them. The output starts at a size that the data can
+// plausibly back and grows only as data really comes out, so a declared size
+// far beyond the data costs no memory. Each piece is summed while it is
+// still in the cache.
 template <class Out>
-uint32_t TZipFileEntry::RawInflate(TStream* raw, int64_t rawSize, uint32_t size, Out& plain) const {
+bool TZipFileEntry::RawInflate(TStream* raw, int64_t rawSize, uint32_t size, Out& plain, uint32_t& crc) const {
   constexpr size_t kPiece = 0x40000;
   TDecompressionStream inflater(raw);
   char* out = nullptr;
   size_t have = 0, room = 0;
-  uint32_t crc = 0;
+  crc = 0;
   const size_t initial = std::max<size_t>(rawSize * 16, 0x10000);
   while (have < size) {
     if (have == room) out = GrowTo(plain, room = std::min<size_t>(size, std::max(initial, room * 2)));
     const size_t want = std::min(room - have, kPiece);
     const int32_t n = inflater.Read(out + have, static_cast<int32_t>(want));
-    if (n == 0) RaiseZipError(SZipCompressError);
-    crc = Crc32(crc, out + have, n);
+    if (n == 0) return false;
+    crc = static_cast<uint32_t>(crc32_z(crc, reinterpret_cast<const Bytef*>(out + have), n));
     have += n;
   }
-  return crc;
+  return true;
 }
 
 // The encrypted flag follows what is stored, so that the entry reads its own
@@ -278,9 +279,9 @@ void TZipFileEntry::SetData(const std::string& plain) {
 
 // Encrypted bytes are decrypted on their way into the inflater, in the
 // inflater's own buffer, so no decrypted copy of the whole entry is made.
-// Encrypted entries are tested against their CRC-32 too: the header's check
-// byte lets one wrong password in 256 through, and a wrong password is then
-// what most likely made the bytes differ.
+// The header's check byte lets one wrong password in 256 through; its bytes
+// then most often fail to inflate, or miss the CRC-32 that encrypted entries
+// are tested against too, and a wrong password is what most likely did that.
 template <class Out>
 void TZipFileEntry::ReadPlain(Out& plain) {
   RequireKnownData();
@@ -300,7 +301,14 @@ void TZipFileEntry::ReadPlain(Out& plain) {
   }
   uint32_t crc;
   if (method == kZipMethodDeflated) {
-    crc = RawInflate(source, count, GetLE<uint32_t>(FLocalHeader + kZipLocalUncompressedSize), plain);
+    bool whole;
+    try {
+      whole = RawInflate(source, count, GetLE<uint32_t>(FLocalHeader + kZipLocalUncompressedSize), plain, crc);
+    } catch (const EDecompressionError&) {
+      if (!encrypted) throw;
+      whole = false;
+    }
+    if (!whole) RaiseZipError(encrypted ? SZipBadPassword : SZipCompressError);
   } else {
     if (encrypted) {
       source->ReadBuffer(GrowTo(plain, count), static_cast<int32_t>(count));

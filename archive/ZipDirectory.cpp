@@ -51,8 +51,10 @@ void TZipDirectory::Read() {
   }
 }
 
-// The last end record whose comment reaches exactly to the end of the stream:
-// a signature met inside a comment does not end there.
+// The last end record whose comment reaches exactly to the end of the stream,
+// so that a signature met inside a comment does not count; failing that, as
+// unzip and Python take it, the last one whose comment fits in the stream
+// (bytes added after the archive).
 bool TZipDirectory::ReadFromEnd() {
   const int64_t size = FStream->Size();
   const int64_t from = std::max(FStart, size - kZipEndSize - kZipMaxComment);
@@ -60,16 +62,21 @@ bool TZipDirectory::ReadFromEnd() {
   FStream->SetPosition(from);
   const std::string tail = ReadRecordString(FStream, static_cast<uint32_t>(size - from));
   const auto* bytes = reinterpret_cast<const uint8_t*>(tail.data());
-  for (int64_t at = static_cast<int64_t>(tail.size()) - kZipEndSize; at >= 0; --at) {
-    const uint8_t* end = bytes + at;
-    if (GetLE<uint32_t>(end) != kZipEndSignature ||
-        at + kZipEndSize + GetLE<uint16_t>(end + kZipEndCommentLength) != static_cast<int64_t>(tail.size()))
-      continue;
-    const bool locator =
-        at >= kZip64LocatorSize && GetLE<uint32_t>(end - kZip64LocatorSize) == kZip64LocatorSignature;
-    return ReadCentral(from + at, end, locator);
+  const auto tailSize = static_cast<int64_t>(tail.size());
+  int64_t found = -1;
+  for (int64_t at = tailSize - kZipEndSize; at >= 0; --at) {
+    if (GetLE<uint32_t>(bytes + at) != kZipEndSignature) continue;
+    const int64_t reach = at + kZipEndSize + GetLE<uint16_t>(bytes + at + kZipEndCommentLength);
+    if (reach == tailSize) {
+      found = at;
+      break;
+    }
+    if (reach < tailSize && found < 0) found = at;
   }
-  return false;
+  if (found < 0) return false;
+  const bool locator =
+      found >= kZip64LocatorSize && GetLE<uint32_t>(bytes + found - kZip64LocatorSize) == kZip64LocatorSignature;
+  return ReadCentral(from + found, bytes + found, locator);
 }
 
 // Offsets in the records count from where the writer began the archive; the

@@ -10,6 +10,9 @@
 
 #include "rtl/Stream.h"
 
+// What one central record says of its entry: where its local record starts
+// in the stream (the record's offset moved by where the archive begins), and
+// the CRC-32 and sizes that a local record kept elsewhere.
 struct TZipCentralSizes {
   int64_t LocalPosition;
   uint32_t Crc32;
@@ -23,9 +26,10 @@ class TZipDirectory {
  public:
   TZipDirectory(TStream* stream, int64_t archiveStart) : FStream(stream), FStart(archiveStart) {}
 
-  // The entry whose local record starts at that stream position; nullptr
-  // when the stream holds no directory that hangs together, or it lists no
-  // such record. EZipFileException when the directory is in ZIP64 form.
+  // The entry whose local record starts at that stream position, lent for
+  // as long as the directory lives; nullptr when the stream holds no
+  // directory that hangs together, or it lists no such record.
+  // EZipFileException when the directory is in ZIP64 form.
   const TZipCentralSizes* Find(int64_t localPosition);
   // The number of entries the directory lists; -1 when there is none.
   int64_t Count();

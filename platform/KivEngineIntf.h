@@ -3,8 +3,8 @@
 // fixed slot; reserved slots keep the places of operations this system never
 // calls, so that a binary built against these declarations calls the right
 // slot of any engine that implements them. Interface results come back
-// through a trailing out argument; on this 64-bit build values that carry
-// references are pointer-sized.
+// through a trailing out argument; values that carry references are
+// pointer-sized (32 bits on i686, 64 on x86-64).
 //
 // An engine hands out an object from every call that yields an interface;
 // only Locate and FindByKey answer nil, for "not found". The engine library

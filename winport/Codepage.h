@@ -14,21 +14,14 @@ std::string Utf8ToGbk(std::string_view utf8);
 // that must name one thing, and no other, in GBK.
 bool TryUtf8ToGbk(std::string_view utf8, std::string& gbk);
 
+// The length of the UTF-8 character at the start of s, with its code point in
+// *point when asked for; 0 when s starts with no well-formed character (a
+// stray or cut byte, an overlong form, a surrogate, a value past U+10FFFF).
+size_t Utf8CharAt(std::string_view s, char32_t* point = nullptr);
+
 // The UTF-8 form of one GBK character (a single byte, or a lead and a trail
 // byte); empty when the bytes are not exactly one character of the code page.
 std::string GbkCharToUtf8(std::string_view gbkChar);
-
-// The bytes of the whole UTF-8 character at the start of s; 0 when s starts
-// with none: a byte that leads no character, or a character cut short.
-inline size_t Utf8CharAt(std::string_view s) {
-  if (s.empty()) return 0;
-  const auto lead = static_cast<unsigned char>(s[0]);
-  const size_t n = lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
-  if (n == 0 || n > s.size()) return 0;
-  for (size_t i = 1; i < n; ++i)
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0;
-  return n;
-}
 
 // UTF-16LE, the text of hex(1) and hex(2) values in .reg files.
 std::string Utf8ToUtf16Le(std::string_view utf8);

@@ -69,8 +69,8 @@ std::string Convert(std::string_view in, const char* to, const char* from, Uncon
       if (whole) *whole = false;
       const std::string_view stand = bad.Replacement.empty() ? std::string_view(src, 1) : bad.Replacement;
       const size_t skip = bad.Replacement.empty() ? 1
-                          : bad.Unit              ? std::min(bad.Unit, srcLeft)
-                                                  : std::max<size_t>(1, Utf8CharAt({src, srcLeft}));
+                          : bad.Unit            ? std::min(bad.Unit, srcLeft)
+                                                : std::max<size_t>(1, Utf8CharAt(std::string_view(src, srcLeft)));
       if (out.size() - done < stand.size()) out.resize(out.size() * 2 + stand.size());
       std::memcpy(out.data() + done, stand.data(), stand.size());
       done += stand.size();
@@ -125,7 +125,7 @@ std::string GbkCharToUtf8(std::string_view gbkChar) {
   size_t inLeft = gbkChar.size(), outLeft = sizeof out;
   const bool whole = iconv(handle.get(), &in, &inLeft, &to, &outLeft) != static_cast<size_t>(-1) && inLeft == 0;
   const std::string utf8(out, sizeof out - outLeft);
-  return whole && !utf8.empty() && utf8.size() == Utf8CharAt(utf8) ? utf8 : std::string();
+  return whole && !utf8.empty() && Utf8CharAt(utf8) == utf8.size() ? utf8 : std::string();
 }
 
 BOOL IsDBCSLeadByte(BYTE c) { return c >= 0x81 && c <= 0xFE; }

@@ -56,7 +56,9 @@ size_t GbkLength(std::string_view s) { return IsDBCSLeadByteEx(kGbk, static_cast
 }  // namespace
 
 std::string GbkToUtf8(std::string_view gbk) { return Convert(gbk, kGbk, CP_UTF8, GbkLength); }
-std::string Utf8ToGbk(std::string_view utf8) { return Convert(utf8, CP_UTF8, kGbk, Utf8CharAt); }
+std::string Utf8ToGbk(std::string_view utf8) {
+  return Convert(utf8, CP_UTF8, kGbk, [](std::string_view s) { return Utf8CharAt(s); });
+}
 
 // A look-alike that the code page has is not the character.
 bool TryUtf8ToGbk(std::string_view utf8, std::string& gbk) {
@@ -67,7 +69,7 @@ bool TryUtf8ToGbk(std::string_view utf8, std::string& gbk) {
 std::string GbkCharToUtf8(std::string_view gbkChar) {
   std::string utf8;
   const std::wstring wide = Widen(kGbk, gbkChar, MB_ERR_INVALID_CHARS);
-  return !wide.empty() && Narrow(CP_UTF8, wide, utf8) && utf8.size() == Utf8CharAt(utf8) ? utf8 : std::string();
+  return !wide.empty() && Narrow(CP_UTF8, wide, utf8) && Utf8CharAt(utf8) == utf8.size() ? utf8 : std::string();
 }
 
 // Invalid input becomes U+FFFD, as the system converts without MB_ERR_INVALID_CHARS.

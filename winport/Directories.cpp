@@ -32,16 +32,14 @@ struct Search {
 std::u32string Characters(const std::string& utf8) {
   std::u32string out;
   for (size_t i = 0; i < utf8.size();) {
-    const unsigned char lead = utf8[i];
-    const size_t n = Utf8CharAt(std::string_view(utf8).substr(i));
+    char32_t point;
+    const size_t n = Utf8CharAt(std::string_view(utf8).substr(i), &point);
     if (n == 0) {
-      out.push_back(0x110000 + lead);
+      out.push_back(0x110000 + static_cast<unsigned char>(utf8[i]));
       ++i;
       continue;
     }
-    char32_t value = n == 1 ? lead : lead & (0x7F >> n);
-    for (size_t k = 1; k < n; ++k) value = value << 6 | (utf8[i + k] & 0x3F);
-    out.push_back(value);
+    out.push_back(point);
     i += n;
   }
   return out;

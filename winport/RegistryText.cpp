@@ -91,33 +91,6 @@ class Cursor {
   size_t FPos = 0;
 };
 
-// The length of the UTF-8 character at the start of `s`; 0 when its bytes are
-// no character (a stray byte, a cut or overlong form, a surrogate).
-size_t Utf8CharLength(std::string_view s) {
-  const auto byte = [&](size_t i) { return i < s.size() ? static_cast<unsigned char>(s[i]) : 0u; };
-  const unsigned c = byte(0);
-  if (c < 0x80) return 1;
-  size_t n;
-  unsigned low = 0x80, high = 0xBF;  // the bounds of the second byte
-  if (c >= 0xC2 && c <= 0xDF) {
-    n = 2;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    n = 3;
-    if (c == 0xE0) low = 0xA0;
-    if (c == 0xED) high = 0x9F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    n = 4;
-    if (c == 0xF0) low = 0x90;
-    if (c == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (byte(1) < low || byte(1) > high) return 0;
-  for (size_t i = 2; i < n; ++i)
-    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-  return n;
-}
-
 uint16_t UnitAt(std::string_view utf16, size_t i) {
   return static_cast<uint16_t>(static_cast<unsigned char>(utf16[i]) | static_cast<unsigned char>(utf16[i + 1]) << 8);
 }
@@ -135,7 +108,7 @@ std::string RegTextToUtf16Le(std::string_view utf8) {
   std::string out;
   size_t run = 0;  // start of the characters not yet converted
   for (size_t i = 0; i < utf8.size();) {
-    if (size_t n = Utf8CharLength(utf8.substr(i))) {
+    if (size_t n = Utf8CharAt(utf8.substr(i))) {
       i += n;
       continue;
     }

@@ -110,6 +110,12 @@ TEST(ForeignArchive, DataDescriptorsTakeTheirSizesFromTheDirectory) {
   EXPECT_EQ(back->ExtractToString("first.txt"), Text(300));
   EXPECT_EQ(back->ExtractToString("sub/last.bin"), "stored after them all");
 
+  // Bytes after the end record (a transfer that padded the file) do not hide
+  // the directory.
+  IntfPtr<IZipFile> padded = Load(bytes + "\n");
+  ASSERT_EQ(padded->Count(), 6);
+  EXPECT_EQ(padded->ExtractToString("first.txt"), Text(300));
+
   // The CRC-32 checked is the one the directory gives.
   std::string damaged = bytes;
   damaged[8 + kZipLocalSize + first.name.size() + 5] ^= 0x20;
@@ -125,14 +131,24 @@ TEST(ForeignArchive, EntriesTheWalkMissedRefuseTheLoad) {
   const std::string centrals = CentralRecord(a, 0) + CentralRecord(b, static_cast<uint32_t>(locals.size() - 41));
   const std::string bytes =
       locals + centrals + EndRecord(2, "", static_cast<uint32_t>(centrals.size()), static_cast<uint32_t>(locals.size()));
-  IntfPtr<IZipFile> zip = NewArchive();
-  TStringStream stream(bytes);
-  EXPECT_EQ(ErrorText([&] { zip->LoadFromStream(&stream); }), "压缩文件的目录列出 2 个文件, 只读到 1 个");
-  EXPECT_EQ(zip->Count(), 0);
+  for (const char* trailing : {"", "\n"}) {
+    IntfPtr<IZipFile> zip = NewArchive();
+    TStringStream stream(bytes + trailing);
+    EXPECT_EQ(ErrorText([&] { zip->LoadFromStream(&stream); }), "压缩文件的目录列出 2 个文件, 只读到 1 个");
+    EXPECT_EQ(zip->Count(), 0);
+  }
 
-  // Local records alone list nothing more: what was found loads.
-  IntfPtr<IZipFile> bare = Load(locals);
-  EXPECT_EQ(bare->Count(), 1);
+  // Without a directory nothing tells whether entries lie past the unknown
+  // bytes, unless they are too few to hold a local record: a stream cut
+  // short there, or stray bytes at its end, loads what it holds.
+  const std::string missed = "压缩文件在第 1 个文件之后含有无法识别的数据";
+  IntfPtr<IZipFile> bare = NewArchive();
+  TStringStream noDirectory(locals);
+  EXPECT_EQ(ErrorText([&] { bare->LoadFromStream(&noDirectory); }), missed);
+  EXPECT_EQ(bare->Count(), 0);
+  EXPECT_EQ(ErrorText([&] { Load(LocalRecord(a) + std::string(kZipLocalSize, '\n')); }), missed);
+  EXPECT_EQ(Load(LocalRecord(a) + std::string(kZipLocalSize - 1, '\n'))->Count(), 1);
+  EXPECT_EQ(Load(LocalRecord(a) + LocalRecord(b) + Le32(kZipCentralSignature).substr(0, 3))->Count(), 2);
 }
 
 // ---- Encrypted entries and what follows their data
@@ -177,16 +193,23 @@ TEST(ForeignArchive, EncryptedEntriesWithAndWithoutTrailers) {
   EXPECT_EQ(Contents(block), Text(50));
 }
 
-// A password that is wrong but passes the header's one check byte.
-std::string PassingWrongPassword(const std::string& stored, uint32_t check) {
+// Passwords that are wrong but pass the header's one check byte: the first
+// count of them, or fewer when they are not found.
+std::vector<std::string> PassingWrongPasswords(const std::string& stored, uint32_t check, size_t count) {
   TZipHeader header;
   std::copy(stored.begin(), stored.begin() + kZipHeaderSize, header);
-  for (int i = 0; i < 100000; ++i) {
+  std::vector<std::string> passing;
+  for (int i = 0; i < 1000000 && passing.size() < count; ++i) {
     const std::string candidate = "wrong" + std::to_string(i);
     TZipDecryptEngine engine;
-    if (engine.VerifyHeader(header, candidate, check)) return candidate;
+    if (engine.VerifyHeader(header, candidate, check)) passing.push_back(candidate);
   }
-  return "";
+  return passing;
+}
+
+std::string PassingWrongPassword(const std::string& stored, uint32_t check) {
+  const std::vector<std::string> passing = PassingWrongPasswords(stored, check, 1);
+  return passing.empty() ? "" : passing.front();
 }
 
 TEST(ForeignArchive, WrongPasswordThatPassesTheCheckByteIsRefused) {
@@ -207,6 +230,13 @@ TEST(ForeignArchive, WrongPasswordThatPassesTheCheckByteIsRefused) {
   EXPECT_FALSE(UnzipFirstEntryInPlace(&block, wrongToo));
   EXPECT_EQ(Contents(block), blockBytes);
   EXPECT_TRUE(UnzipFirstEntryInPlace(&block, "right"));
+  // Most such passwords make bytes that the inflater refuses, or that end
+  // early: that is the wrong password too, not the inflater's complaint.
+  const std::vector<std::string> passing = PassingWrongPasswords(deflated.data, deflated.crc, 8);
+  ASSERT_EQ(passing.size(), 8u);
+  for (const std::string& password : passing)
+    EXPECT_EQ(ErrorText([&] { Load(LocalRecord(deflated), password)->ExtractToString("bill"); }), "文件密码不正确")
+        << password;
 
   // With the right password, bytes that miss their CRC-32 raise the same.
   Record damaged = Sealed(Stored("stored.bin", "abc"), "right");
@@ -249,11 +279,18 @@ TEST_F(ForeignNames, NamesThatAreNoGbkTextAreNotExtracted) {
   Record lacking = Stored("\xC3\xA4.txt", "y");
   lacking.flags = 0x800;
   const Record raw = Stored("bad\x81\x20.txt", "z");
+  // Flagged, but no UTF-8: an overlong form, a surrogate, a cut character.
+  Record broken = Stored("\xC0\xAF\xED\xA0\x80\xE4\xB8", "w");
+  broken.flags = 0x800;
   const Record good = Stored("good.txt", "g");
-  for (const Record& named : {lacking, raw}) {
+  int tried = 0;
+  for (const Record& named : {lacking, raw, broken}) {
     IntfPtr<IZipFile> zip = Load(LaidOut({{good, "", good}, {named, "", named}}));
     const std::string shown = Entry(zip, 1)->Name();
-    const fs::path dest = out_.Path() / (named.flags ? "flagged" : "raw");
+    if (named.name == broken.name) {
+      EXPECT_EQ(shown, broken.name);  // kept as it is
+    }
+    const fs::path dest = out_.Path() / std::to_string(++tried);
     EXPECT_EQ(ErrorText([&] { zip->ExtractFiles(dest.string(), ""); }),
               "文件 " + shown + " 不能解压: 名称含有GBK以外的字符");
     EXPECT_FALSE(fs::exists(dest));

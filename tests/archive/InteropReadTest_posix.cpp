@@ -114,6 +114,11 @@ TEST_F(InteropRead, JarExtractsAsUnzipDoes) {
   const auto expected = ByUnzip();
   EXPECT_EQ(expected.count("META-INF/MANIFEST.MF"), 1u);
   EXPECT_EQ(Ours(), expected);
+  // A byte after the end record does not hide the directory that gives the
+  // sizes, from unzip or from us.
+  InSrc("printf '\\n' >> " + Quoted(Archive()));
+  EXPECT_EQ(ByUnzip(), expected);
+  EXPECT_EQ(Ours(), expected);
 }
 
 TEST_F(InteropRead, InfoZipToAPipeExtractsAsUnzipDoes) {

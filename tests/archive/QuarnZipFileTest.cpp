@@ -193,6 +193,29 @@ TEST(ZipEntry, StoredEntryIsCheckedAgainstItsCrc) {
   EXPECT_EQ(ErrorText([&] { Entry(Load(LocalRecord(r)), 0)->GetData(); }), "文件 dir/a.txt CRC32 检验出错");
 }
 
+// The CRC-32 is summed as the inflater hands out each piece, into a string or
+// a memory stream: data of many pieces (incompressible, and compressible
+// enough that its buffer grows several times) must sum to the whole's.
+TEST(ZipEntry, CrcCarriesAcrossInflatedPieces) {
+  const std::string random = [] {
+    std::mt19937 gen(9);
+    std::string bytes(700000, '\0');
+    for (char& c : bytes) c = static_cast<char>(gen());
+    return bytes;
+  }();
+  const std::string zeros(3000000, '\0');
+  for (const std::string* plain : {&random, &zeros}) {
+    Record r = Deflated("big", *plain);
+    EXPECT_TRUE(Entry(Load(LocalRecord(r)), 0)->GetData() == *plain);
+    TMemoryStream m;
+    Fill(m, LocalRecord(r));
+    ASSERT_TRUE(UnzipFirstEntryInPlace(&m, ""));
+    EXPECT_TRUE(Unzipped(m) == *plain);
+    r.crc ^= 0x80000000;
+    EXPECT_EQ(ErrorText([&] { Entry(Load(LocalRecord(r)), 0)->GetData(); }), "文件 big CRC32 检验出错");
+  }
+}
+
 TEST(ZipEntry, UnknownMethodsAreRefused) {
   for (uint16_t method : {14, 12}) {
     Record r = Stored("m", "abc");
@@ -235,16 +258,18 @@ TEST(ZipEntry, CheckFromTimeWhenFlagsBit3) {
             "文件密码不正确");
 }
 
+// Encrypted, the short data most likely comes of a wrong password.
 TEST(ZipEntry, InflateThatComesUpShortIsAnError) {
   for (uint16_t flags : {0, 1}) {
     Record r = Deflated("s", "short data");
     r.usize = 1000;  // more than the data inflates to
     r.flags = flags;
     if (flags) r.data = Encrypted(r.data, "pw", r.crc);
-    EXPECT_EQ(ErrorText([&] { Entry(Load(LocalRecord(r), "pw"), 0)->GetData(); }), "压缩数据出错");
+    const std::string error = flags ? "文件密码不正确" : "压缩数据出错";
+    EXPECT_EQ(ErrorText([&] { Entry(Load(LocalRecord(r), "pw"), 0)->GetData(); }), error);
     // A declared size far beyond the data costs no memory up front.
     r.usize = 0x7FFFFFF0;
-    EXPECT_EQ(ErrorText([&] { Entry(Load(LocalRecord(r), "pw"), 0)->GetData(); }), "压缩数据出错");
+    EXPECT_EQ(ErrorText([&] { Entry(Load(LocalRecord(r), "pw"), 0)->GetData(); }), error);
   }
   Record garbage = Stored("g", "");
   garbage.method = 8;
@@ -371,12 +396,14 @@ TEST(ZipArchive, CentralRecordsAreMatchedByPosition) {
   EXPECT_EQ(Entry(rewritten, 0)->Name(), "B-central");
   EXPECT_EQ(rewritten->ExtractToString("B-central"), "1");
 
+  // More central records than local ones: the load fails whole, and leaves
+  // the archive empty with its comment as it was.
   IntfPtr<IZipFile> more = NewArchive();
+  more->SetComment("kept");
   TStringStream m(locals + CentralRecord(a, 0) + CentralRecord(b, 0) + CentralRecord(b, 0) + EndRecord(3, "x"));
   EXPECT_EQ(ErrorText([&] { more->LoadFromStream(&m); }), "访问索引越界");
-  EXPECT_EQ(more->Count(), 2);
-  EXPECT_EQ(Entry(more, 1)->Attributes(), 0x22u);
-  EXPECT_EQ(more->Comment(), "");
+  EXPECT_EQ(more->Count(), 0);
+  EXPECT_EQ(more->Comment(), "kept");
 }
 
 TEST(ZipArchive, LookupIsCaseInsensitiveFromTheLastEntry) {
