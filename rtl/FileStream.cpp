@@ -241,9 +241,7 @@ void TReplacingFileStream::Commit() {
 }
 
 void ReplaceFileWith(const std::string& fileName, const std::string& bytes) {
-  constexpr size_t kPiece = size_t{1} << 30;
   TReplacingFileStream file(fileName, TReplaceMode::Quick);
-  for (size_t done = 0; done < bytes.size(); done += kPiece)
-    file.WriteBuffer(bytes.data() + done, static_cast<int32_t>(std::min(bytes.size() - done, kPiece)));
+  InPieces(static_cast<int64_t>(bytes.size()), [&](int64_t at, int32_t n) { file.WriteBuffer(bytes.data() + at, n); });
   file.Commit();
 }

@@ -21,13 +21,6 @@ int64_t EndInMemory(int64_t position, int32_t count) {
   return position + count;
 }
 
-// Moves size bytes in pieces that a 32-bit count can carry.
-template <class Move>
-void InPieces(int64_t size, Move move) {
-  constexpr int64_t kPiece = int64_t{1} << 30;
-  for (int64_t done = 0; done < size; done += kPiece) move(done, static_cast<int32_t>(std::min(size - done, kPiece)));
-}
-
 }  // namespace
 
 int64_t MemoryBlockLimit() { return memoryBlockLimit.load(std::memory_order_relaxed); }

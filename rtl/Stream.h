@@ -1,6 +1,7 @@
 // The class library's byte streams held in memory.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -45,6 +46,14 @@ int64_t SetMemoryBlockLimit(int64_t limit);
 
 // size as a size_t, or std::bad_alloc when it is negative or past the limit.
 size_t MemoryBlockSize(int64_t size);
+
+// Calls move(offset, count) over size bytes in pieces that the 32-bit count
+// of a stream's Read and Write can carry.
+template <class Move>
+void InPieces(int64_t size, Move move) {
+  constexpr int64_t kPiece = int64_t{1} << 30;
+  for (int64_t done = 0; done < size; done += kPiece) move(done, static_cast<int32_t>(std::min(size - done, kPiece)));
+}
 
 // Read and Seek of a stream over size bytes of memory at data, at position:
 // reads stop at the end, and a position before the start reads nothing.
