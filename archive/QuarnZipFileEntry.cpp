@@ -34,6 +34,9 @@ constexpr int kLineWriteTrailer = 1424;
 constexpr int kLineWriteLocal = 1448;
 constexpr int kLineSaveToStream = 1499;
 
+// CRC-32, compressed and uncompressed size, as the local record holds them:
+// what a trailer or a data descriptor repeats.
+constexpr int kSizesLength = 12;
 constexpr int kTrailerSize = 16;
 constexpr int kDescriptorSize = 16;
 constexpr int kZip64DescriptorSize = 24;
@@ -391,13 +394,13 @@ void TZipFileEntry::ReadCentral(TStream* stream) {
 int32_t TZipFileEntry::TrailerLength(const uint8_t* next, int32_t count) const {
   const uint8_t* sizes = FLocalHeader + kZipLocalCrc;
   if (count >= kDescriptorSize && GetLE<uint32_t>(next) == kZipDescriptorSignature) {
-    if (std::memcmp(next + 4, sizes, 12) == 0) return kDescriptorSize;
+    if (std::memcmp(next + 4, sizes, kSizesLength) == 0) return kDescriptorSize;
     if (count >= kZip64DescriptorSize && std::memcmp(next + 4, sizes, 8) == 0 && GetLE<uint32_t>(next + 12) == 0 &&
         std::memcmp(next + 16, sizes + 8, 4) == 0 && GetLE<uint32_t>(next + 20) == 0)
       return kZip64DescriptorSize;
   }
-  if (count < 12 || std::memcmp(next, sizes, 12) != 0) return 0;
-  if (count >= kTrailerSize && IsRecordSignature(GetLE<uint32_t>(next + 12))) return 12;
+  if (count < kSizesLength || std::memcmp(next, sizes, kSizesLength) != 0) return 0;
+  if (count >= kTrailerSize && IsRecordSignature(GetLE<uint32_t>(next + kSizesLength))) return kSizesLength;
   return std::min(count, kTrailerSize);
 }
 
@@ -468,7 +471,7 @@ void TZipFileEntry::WriteTrailer(TStream* stream) {
   if (!Encrypted()) return;
   // CRC-32 and both sizes; the last 4 bytes are reserved and written as zero.
   uint8_t trailer[kTrailerSize] = {};
-  std::memcpy(trailer, FLocalHeader + kZipLocalCrc, 12);
+  std::memcpy(trailer, FLocalHeader + kZipLocalCrc, kSizesLength);
   stream->WriteBuffer(trailer, kTrailerSize);
 }
 

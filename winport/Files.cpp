@@ -174,20 +174,14 @@ BOOL WriteFile(HANDLE file, const void* buffer, DWORD toWrite, DWORD* written, v
 BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, LARGE_INTEGER* newPosition, DWORD method) {
   const int whence = method == FILE_BEGIN ? SEEK_SET : method == FILE_CURRENT ? SEEK_CUR : SEEK_END;
   off_t at = lseek(FdOf(file), distance.QuadPart, whence);
-  if (at < 0) {
-    SetLastError(errno == EINVAL ? ERROR_NEGATIVE_SEEK : ErrnoToWinError(errno));
-    return FALSE;
-  }
+  if (at < 0) return Fail(errno == EINVAL ? ERROR_NEGATIVE_SEEK : ErrnoToWinError(errno));
   if (newPosition) newPosition->QuadPart = at;
   return TRUE;
 }
 
 BOOL SetEndOfFile(HANDLE file) {
   off_t at = lseek(FdOf(file), 0, SEEK_CUR);
-  if (at < 0 || ftruncate(FdOf(file), at) != 0) {
-    SetLastError(ErrnoToWinError(errno));
-    return FALSE;
-  }
+  if (at < 0 || ftruncate(FdOf(file), at) != 0) return Fail(ErrnoToWinError(errno));
   return TRUE;
 }
 
@@ -197,10 +191,7 @@ BOOL FlushFileBuffers(HANDLE file) {
 }
 
 BOOL CloseHandle(HANDLE object) {
-  if (close(FdOf(object)) != 0) {
-    SetLastError(ErrnoToWinError(errno));
-    return FALSE;
-  }
+  if (close(FdOf(object)) != 0) return Fail(ErrnoToWinError(errno));
   return TRUE;
 }
 

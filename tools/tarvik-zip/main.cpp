@@ -88,11 +88,10 @@ std::string InCodePage(const std::string& utf8) {
 std::string Printable(const std::string& utf8) {
   std::string out;
   for (size_t i = 0; i < utf8.size();) {
-    const auto c = static_cast<unsigned char>(utf8[i]);
-    const size_t n = Utf8CharAt(std::string_view(utf8).substr(i));
-    const bool c1 = n == 2 && c == 0xC2 && static_cast<unsigned char>(utf8[i + 1]) < 0xA0;
-    if (n == 0 || c < 0x20 || c == 0x7F || c1) {
-      out += Format("\\x%02x", c);
+    char32_t point;
+    const size_t n = Utf8CharAt(std::string_view(utf8).substr(i), &point);
+    if (n == 0 || point < 0x20 || (point >= 0x7F && point < 0xA0)) {
+      out += Format("\\x%02x", static_cast<unsigned char>(utf8[i]));
       ++i;
     } else {
       out.append(utf8, i, n);
